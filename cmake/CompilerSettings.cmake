@@ -1,0 +1,13 @@
+# Warnings and sanitizers as interface targets, so every target of ours opts in the same way.
+add_library(corvane_warnings INTERFACE)
+target_compile_options(corvane_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(CORVANE_WARNINGS_AS_ERRORS)
+  target_compile_options(corvane_warnings INTERFACE -Werror)
+endif()
+
+add_library(corvane_sanitizers INTERFACE)
+if(CORVANE_SANITIZE)
+  target_compile_options(corvane_sanitizers INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(corvane_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where macOS and Linux differ, the difference is written down here and nowhere else.
+// Chosen at compile time.
+namespace PlatformDialect {
+
+#if defined(Q_OS_MACOS)
+inline constexpr bool isMacOS = true;
+#else
+inline constexpr bool isMacOS = false;
+#endif
+
+// The shell that runs every command line with "--noprofile -norc --login -c". Debian's /bin/sh
+// is dash, which rejects those options, so Linux uses bash.
+inline QString commandShell() {
+  return isMacOS ? QStringLiteral("/bin/sh") : QStringLiteral("/bin/bash");
+}
+
+// The options of `ln` that replace an existing link (to a folder too) instead of following it.
+inline QString symlinkReplaceOptions() {
+  return isMacOS ? QStringLiteral("-sF") : QStringLiteral("-sfn");
+}
+
+// The arguments that make sed edit in place without a backup: GNU sed (Homebrew's gsed, or
+// Linux's sed) follows symbolic links so a linked ini file keeps its link; BSD sed needs an empty
+// suffix argument.
+inline QStringList sedInPlaceOptions(bool gnuSed) {
+  if (gnuSed) {
+    return {QStringLiteral("-i"), QStringLiteral("--follow-symlinks")};
+  }
+  return {QStringLiteral("-i"), QString()};
+}
+
+// The system's own sed is GNU sed on Linux and BSD sed on macOS.
+inline constexpr bool systemSedIsGnu = !isMacOS;
+
+}  // namespace PlatformDialect
