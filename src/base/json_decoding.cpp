@@ -1,0 +1,86 @@
+#include "base/json_decoding.h"
+
+JsonDecodeError::JsonDecodeError(const QString& message, const QString& path)
+    : std::runtime_error((path.isEmpty() ? message : path + QStringLiteral(": ") + message)
+                             .toStdString()),
+      message(message),
+      path(path) {}
+
+JsonDecodeError JsonDecodeError::within(const QString& outer) const {
+  return JsonDecodeError(message, path.isEmpty() ? outer : outer + QLatin1Char('.') + path);
+}
+
+namespace Json {
+
+QJsonValue requireMember(const QJsonObject& object, const QString& name) {
+  const auto found = object.constFind(name);
+  if (found == object.constEnd()) {
+    throw JsonDecodeError(QStringLiteral("The required member is missing."), name);
+  }
+  return found.value();
+}
+
+namespace {
+
+JsonDecodeError typeMismatch(const QString& name, const char* expected) {
+  return JsonDecodeError(QStringLiteral("Expected %1.").arg(QLatin1String(expected)), name);
+}
+
+}  // namespace
+
+QString requireString(const QJsonObject& object, const QString& name) {
+  const QJsonValue value = requireMember(object, name);
+  if (!value.isString()) {
+    throw typeMismatch(name, "a string");
+  }
+  return value.toString();
+}
+
+double requireNumber(const QJsonObject& object, const QString& name) {
+  const QJsonValue value = requireMember(object, name);
+  if (!value.isDouble()) {
+    throw typeMismatch(name, "a number");
+  }
+  return value.toDouble();
+}
+
+bool requireBool(const QJsonObject& object, const QString& name) {
+  const QJsonValue value = requireMember(object, name);
+  if (!value.isBool()) {
+    throw typeMismatch(name, "a boolean");
+  }
+  return value.toBool();
+}
+
+QJsonObject requireObject(const QJsonObject& object, const QString& name) {
+  return asObject(requireMember(object, name), name);
+}
+
+QJsonObject asObject(const QJsonValue& value, const QString& what) {
+  if (!value.isObject()) {
+    throw typeMismatch(what, "an object");
+  }
+  return value.toObject();
+}
+
+int decodeSingleKeyCase(const QJsonValue& value, const QStringList& caseNames) {
+  const QJsonObject object = asObject(value, QString());
+  if (object.size() != 1) {
+    throw JsonDecodeError(QStringLiteral("Invalid number of keys found, expected one."));
+  }
+  const QString name = object.constBegin().key();
+  const int index = static_cast<int>(caseNames.indexOf(name));
+  if (index < 0) {
+    throw JsonDecodeError(QStringLiteral("Unknown case \"%1\".").arg(name));
+  }
+  if (!object.constBegin().value().isObject()) {
+    throw typeMismatch(name, "an object");
+  }
+  return index;
+}
+
+QJsonObject encodeSingleKeyCase(const QString& caseName) {
+  return QJsonObject{{caseName, QJsonObject()}};
+}
+
+}  // namespace Json

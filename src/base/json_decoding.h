@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// A document that does not have the expected shape. The message names what is wrong, and `path`
+// says where (for instance "filesystem./etc/php.ini.type").
+class JsonDecodeError : public std::runtime_error {
+public:
+  JsonDecodeError(const QString& message, const QString& path = {});
+
+  QString message;
+  QString path;
+
+  // The same error, one level deeper: `outer` is prefixed to the path.
+  JsonDecodeError within(const QString& outer) const;
+};
+
+namespace Json {
+
+// The member `name` of `object`, which must be present; throws a JsonDecodeError otherwise.
+QJsonValue requireMember(const QJsonObject& object, const QString& name);
+QString requireString(const QJsonObject& object, const QString& name);
+double requireNumber(const QJsonObject& object, const QString& name);
+bool requireBool(const QJsonObject& object, const QString& name);
+QJsonObject requireObject(const QJsonObject& object, const QString& name);
+QJsonObject asObject(const QJsonValue& value, const QString& what);
+
+// Enumerations stored as an object with exactly one member named after the case, whose value is
+// an object ({"stdErr": {}}). Returns the index of the case in `caseNames`; any other shape throws
+// "Invalid number of keys found, expected one." (or names the unknown case).
+int decodeSingleKeyCase(const QJsonValue& value, const QStringList& caseNames);
+QJsonObject encodeSingleKeyCase(const QString& caseName);
+
+}  // namespace Json
