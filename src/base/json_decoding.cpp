@@ -65,15 +65,20 @@ QJsonObject asObject(const QJsonValue& value, const QString& what) {
 
 int decodeSingleKeyCase(const QJsonValue& value, const QStringList& caseNames) {
   const QJsonObject object = asObject(value, QString());
-  if (object.size() != 1) {
+  // Members other than the case names do not count, so {"other": {}} holds none of the cases.
+  int index = -1;
+  int found = 0;
+  for (int i = 0; i < caseNames.size(); ++i) {
+    if (object.contains(caseNames[i])) {
+      index = i;
+      ++found;
+    }
+  }
+  if (found != 1) {
     throw JsonDecodeError(QStringLiteral("Invalid number of keys found, expected one."));
   }
-  const QString name = object.constBegin().key();
-  const int index = static_cast<int>(caseNames.indexOf(name));
-  if (index < 0) {
-    throw JsonDecodeError(QStringLiteral("Unknown case \"%1\".").arg(name));
-  }
-  if (!object.constBegin().value().isObject()) {
+  const QString name = caseNames[index];
+  if (!object.value(name).isObject()) {
     throw typeMismatch(name, "an object");
   }
   return index;

@@ -31,8 +31,8 @@ QJsonObject requireObject(const QJsonObject& object, const QString& name);
 QJsonObject asObject(const QJsonValue& value, const QString& what);
 
 // Enumerations stored as an object with exactly one member named after the case, whose value is
-// an object ({"stdErr": {}}). Returns the index of the case in `caseNames`; any other shape throws
-// "Invalid number of keys found, expected one." (or names the unknown case).
+// an object ({"stdErr": {}}). Returns the index of the case in `caseNames`; none or more than one
+// of the cases throws "Invalid number of keys found, expected one."
 int decodeSingleKeyCase(const QJsonValue& value, const QStringList& caseNames);
 QJsonObject encodeSingleKeyCase(const QString& caseName);
 
