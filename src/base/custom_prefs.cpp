@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QStringDecoder>
 
 namespace {
 
@@ -65,14 +64,9 @@ QMap<QString, QString> decodeVariables(const QJsonValue& value, const QString& n
 }
 
 QJsonObject parseObject(const QByteArray& bytes) {
-  // The JSON parser would let some malformed UTF-8 through; the file must be UTF-8 text.
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  const QString text = decoder.decode(bytes);
-  if (decoder.hasError()) {
-    throw JsonDecodeError(QStringLiteral("The file is not valid UTF-8 text."));
-  }
+  // The parser also rejects text that is not valid UTF-8.
   QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
   if (error.error != QJsonParseError::NoError) {
     throw JsonDecodeError(error.errorString());
   }

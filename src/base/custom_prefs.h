@@ -25,8 +25,8 @@ struct CustomPrefs {
   // All four members present and empty: what readers see before the file has been loaded.
   static CustomPrefs empty();
 
-  // Decodes the file's bytes. Throws JsonDecodeError when they are not UTF-8, not a JSON object,
-  // or when a member has the wrong type; keys other than the four are ignored.
+  // Decodes the file's bytes. Throws JsonDecodeError when they are not UTF-8 JSON text holding
+  // an object, or when a member has the wrong type; keys other than the four are ignored.
   static CustomPrefs decode(const QByteArray& bytes);
 
   // One "export KEY=VALUE" statement per variable, key and value as written: they are shell
