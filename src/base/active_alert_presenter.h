@@ -7,6 +7,6 @@
 // tests put a recording one in place; until then alerts are logged and answered with
 // ModalResponse::abort, so nothing a caller guards behind a confirmation happens unseen.
 class ActiveAlertPresenter : public ActiveInstance<AlertPresenter, ActiveAlertPresenter> {
-public:
+ public:
   static std::shared_ptr<AlertPresenter> makeDefault();
 };

@@ -2,10 +2,9 @@
 
 #include "base/active_alert_presenter.h"
 
-void Alert::confirm(QObject* window, const AlertText& messageText,
-                    const AlertText& informativeText, const AlertText& buttonTitle,
-                    const AlertText& secondButtonTitle, AlertStyle style,
-                    std::function<void()> action) {
+void Alert::confirm(QObject* window, const AlertText& messageText, const AlertText& informativeText,
+                    const AlertText& buttonTitle, const AlertText& secondButtonTitle,
+                    AlertStyle style, std::function<void()> action) {
   if (!mayPresentAlertHere()) {
     return;
   }

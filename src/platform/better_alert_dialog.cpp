@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -107,9 +108,12 @@ void BetterAlertDialog::makeHelpStyle(QPushButton* button) {
   button->setAutoDefault(false);
 }
 
-void BetterAlertDialog::closeWithResponse(int code) { done(code); }
+void BetterAlertDialog::closeWithResponse(int code) {
+  done(code);
+}
 
-void BetterAlertDialog::reject() {}
+void BetterAlertDialog::reject() {
+}
 
 QPoint BetterAlertDialog::placement(const QRect& visibleFrame, const QSize& window) {
   // The visible frame's own origin counts, so that the alert lands on the screen it belongs to
@@ -119,7 +123,9 @@ QPoint BetterAlertDialog::placement(const QRect& visibleFrame, const QSize& wind
 }
 
 void BetterAlertDialog::placeOnScreen() {
-  adjustSize();
+  // The size it will be shown with: polished by the style and laid out.
+  ensurePolished();
+  layout()->activate();
   const QScreen* onScreen = screen();
   if (onScreen == nullptr) {
     return;
@@ -141,6 +147,8 @@ QAbstractButton* BetterAlertDialog::button(AlertButtonRole role) const {
 
 void BetterAlertDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Again now that the window has its frame, whose size counts as well.
+  placeOnScreen();
   raise();
   activateWindow();
   buttonPrimary->setFocus(Qt::ActiveWindowFocusReason);

@@ -16,7 +16,7 @@ class QSpacerItem;
 class BetterAlertDialog : public QDialog, public BetterAlertVC {
   Q_OBJECT
 
-public:
+ public:
   explicit BetterAlertDialog(BetterAlertContent alert, QWidget* parent = nullptr);
   ~BetterAlertDialog() override;
 
@@ -29,13 +29,13 @@ public:
 
   QAbstractButton* button(AlertButtonRole role) const;
 
-public Q_SLOTS:
+ public Q_SLOTS:
   void reject() override;
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
 
-private:
+ private:
   QPushButton* makeButton(AlertButtonRole role, const QString& objectName);
   void makeHelpStyle(QPushButton* button);
 

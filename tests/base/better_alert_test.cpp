@@ -5,8 +5,8 @@
 #include "base/localization.h"
 #include "support/recording_alert_presenter.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <thread>
 
@@ -15,7 +15,7 @@ namespace {
 using Role = AlertButtonRole;
 
 class BetterAlertTest : public testing::Test {
-protected:
+ protected:
   std::shared_ptr<RecordingAlertPresenter> presenter = std::make_shared<RecordingAlertPresenter>();
   ActiveAlertPresenter::Override guard{presenter};
 };
@@ -58,8 +58,7 @@ TEST_F(BetterAlertTest, ShowsOnlyTheButtonsThatHaveActions) {
       {"default second", BetterAlert().withPrimary("a").withSecondary("b"), true, false},
       {"second without action", BetterAlert().withPrimary("a").withSecondary("b", {}), false,
        false},
-      {"third with action", BetterAlert().withPrimary("a").withTertiary("c", nothing), false,
-       true},
+      {"third with action", BetterAlert().withPrimary("a").withTertiary("c", nothing), false, true},
       {"third without action", BetterAlert().withPrimary("a").withTertiary("c", {}), false, false},
   };
   for (const Case& c : cases) {
@@ -108,10 +107,11 @@ TEST_F(BetterAlertTest, AnActionRunsAndMayEndTheAlertWithItsOwnCode) {
   presenter->answerWith({Role::tertiary});
   const int response = BetterAlert()
                            .withPrimary("generic.ok")
-                           .withTertiary("", [&runs](BetterAlertVC& alert) {
-                             ++runs;
-                             alert.closeWithResponse(1);
-                           })
+                           .withTertiary("",
+                                         [&runs](BetterAlertVC& alert) {
+                                           ++runs;
+                                           alert.closeWithResponse(1);
+                                         })
                            .show();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(response, 1);
@@ -182,8 +182,8 @@ TEST_F(BetterAlertTest, ConfirmationRunsItsActionLaterAndOnlyForTheFirstButton) 
   presenter->answerWith({Role::primary, Role::secondary});
   Alert::confirm(&window, "alert.m", "alert.i", "alert.ok", "", AlertStyle::critical,
                  [&runs] { ++runs; });
-  Alert::confirm(&window, "alert.m", "alert.i", "alert.ok", "alert.cancel",
-                 AlertStyle::warning, [&runs] { ++runs; });
+  Alert::confirm(&window, "alert.m", "alert.i", "alert.ok", "alert.cancel", AlertStyle::warning,
+                 [&runs] { ++runs; });
   EXPECT_EQ(runs, 0);  // the sheet has not ended yet when confirm returns
   QCoreApplication::processEvents();
   EXPECT_EQ(runs, 1);

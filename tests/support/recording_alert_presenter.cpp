@@ -1,15 +1,15 @@
 #include "support/recording_alert_presenter.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
 
 class RecordingAlertVC : public BetterAlertVC {
-public:
+ public:
   void closeWithResponse(int code) override {
     if (!response) {
       response = code;
@@ -63,8 +63,8 @@ void RecordingAlertPresenter::showSheet(QObject* window, const ConfirmationConte
   nextPress(true, button);
   if (button == AlertButtonRole::tertiary ||
       (button == AlertButtonRole::secondary && !confirmation.hasSecondButton())) {
-    ADD_FAILURE() << "The sheet \"" << confirmation.messageText.toStdString()
-                  << "\" has no button " << static_cast<int>(button);
+    ADD_FAILURE() << "The sheet \"" << confirmation.messageText.toStdString() << "\" has no button "
+                  << static_cast<int>(button);
     return;
   }
   if (button == AlertButtonRole::primary && confirmation.action) {
