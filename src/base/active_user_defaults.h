@@ -5,6 +5,6 @@
 
 // The process-wide user defaults: the platform's store unless a test put another in place.
 class ActiveUserDefaults : public ActiveInstance<UserDefaults, ActiveUserDefaults> {
- public:
+public:
   static std::shared_ptr<UserDefaults> makeDefault();
 };

@@ -4,7 +4,7 @@
 
 // User defaults that live only as long as the object: for tests.
 class InMemoryUserDefaults : public UserDefaults {
- public:
+public:
   InMemoryUserDefaults() = default;
   // Starts with `stored` already written, as a later launch finds it.
   explicit InMemoryUserDefaults(const QVariantMap& stored);
@@ -17,10 +17,10 @@ class InMemoryUserDefaults : public UserDefaults {
   QVariantMap storedValues() const;
   int synchronizeCount() const;
 
- protected:
+protected:
   std::optional<QVariant> storedValue(const QString& key) const override;
 
- private:
+private:
   mutable std::mutex mutex;
   QVariantMap values;
   int synchronizations = 0;

@@ -30,7 +30,7 @@ using PreferenceCache = std::map<PreferenceName, std::optional<PreferenceValue>>
 // The typed settings over the user defaults, with registered defaults, a cache of the current
 // values and the decoded configuration file.
 class Preferences {
- public:
+public:
   // Registers the defaults in `defaults`, marks the first launch (or migrates older settings on a
   // later one) and builds the cache. Does not load the configuration file.
   explicit Preferences(std::shared_ptr<UserDefaults> defaults);
@@ -63,7 +63,7 @@ class Preferences {
   void copyOutdatedConfigFile();
   void parseCustomPreferences(const QString& path);
 
- private:
+private:
   void handleFirstTimeLaunch();
   void migrateIconPreference();
   void cacheAll();

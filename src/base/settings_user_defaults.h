@@ -10,7 +10,7 @@
 // INI file under the user's configuration folder on Linux, for organisation and application
 // "corvane".
 class SettingsUserDefaults : public UserDefaults {
- public:
+public:
   SettingsUserDefaults();
   // Reads and writes the INI file at `path` (tests of this backend).
   explicit SettingsUserDefaults(const QString& path);
@@ -20,10 +20,10 @@ class SettingsUserDefaults : public UserDefaults {
   void remove(const QString& key) override;
   void synchronize() override;
 
- protected:
+protected:
   std::optional<QVariant> storedValue(const QString& key) const override;
 
- private:
+private:
   // One QSettings object is not safe to share between threads without a lock.
   mutable std::mutex mutex;
   std::unique_ptr<QSettings> settings;

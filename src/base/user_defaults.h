@@ -12,7 +12,7 @@
 // written to the backend. Backends supply the stored values; the typed reads are shared.
 // Safe to use from several threads.
 class UserDefaults {
- public:
+public:
   virtual ~UserDefaults() = default;
 
   // Adds `defaults` to the registered ones (a key registered again takes the new default).
@@ -34,11 +34,11 @@ class UserDefaults {
   // Makes the written values reach the disk now rather than at the backend's leisure.
   virtual void synchronize() = 0;
 
- protected:
+protected:
   // The value written under `key`, ignoring registered defaults.
   virtual std::optional<QVariant> storedValue(const QString& key) const = 0;
 
- private:
+private:
   mutable std::mutex registeredMutex;
   QVariantMap registered;
 };

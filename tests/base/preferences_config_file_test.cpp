@@ -17,7 +17,7 @@ namespace {
 
 // Records every command line and, when asked to, runs it with /bin/sh.
 class RecordingShell : public ShellProtocol {
- public:
+public:
   explicit RecordingShell(bool execute) : execute(execute) {}
 
   QStringList commands() const {
@@ -48,7 +48,7 @@ class RecordingShell : public ShellProtocol {
     return {{}, capture(command)};
   }
 
- private:
+private:
   const bool execute;
   mutable std::mutex mutex;
   QStringList recorded;
@@ -56,7 +56,7 @@ class RecordingShell : public ShellProtocol {
 
 // The disk, with "~" standing for a folder of the test's own.
 class DiskUnderHome : public FileSystemProtocol {
- public:
+public:
   explicit DiskUnderHome(QString home) : home(std::move(home)) {}
 
   QString homeDirectory() const override { return home; }
@@ -80,7 +80,7 @@ class DiskUnderHome : public FileSystemProtocol {
   bool isSymlink(const QString& path) override { unused(path); }
   bool isDirectory(const QString& path) override { unused(path); }
 
- private:
+private:
   QString expand(const QString& path) const {
     return path.startsWith(QLatin1Char('~')) ? home + path.mid(1) : path;
   }
@@ -92,7 +92,7 @@ class DiskUnderHome : public FileSystemProtocol {
 };
 
 class PreferencesConfigFileTest : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_TRUE(root.isValid());
     // A blank and a quote in the home folder show that every path is one quoted shell word.

@@ -11,7 +11,7 @@ using enum PreferenceName;
 
 // Collects what the logger prints at info level while it lives.
 class CapturedLog {
- public:
+public:
   CapturedLog() : before(Log::shared().verbosity()) {
     Log::shared().setVerbosity(Log::Verbosity::info);
     testing::internal::CaptureStdout();
@@ -30,7 +30,7 @@ class CapturedLog {
     return QString::fromStdString(testing::internal::GetCapturedStdout());
   }
 
- private:
+private:
   Log::Verbosity before;
   bool taken = false;
 };
