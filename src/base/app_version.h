@@ -8,7 +8,7 @@
 // suffix (5.8.0-dev) and a build number (5.7.2,1090 in the cask file, 5.7.2_1090 for the running
 // application).
 class AppVersion {
- public:
+public:
   // The first release number in `text` with what follows it; nothing when there is none.
   static std::optional<AppVersion> from(const QString& text);
 

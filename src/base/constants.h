@@ -7,7 +7,7 @@
 
 // Fixed tables and addresses, made once on first use and never changed; safe on any thread.
 class Constants {
- public:
+public:
   // The "php@" versions that count as PHP installations (major.minor).
   static const QSet<QString>& detectedPhpVersions();
 

@@ -11,7 +11,7 @@
 // as the key itself and is reported once. Where the desktop calls its preferences "Settings",
 // every "Preferences" in a text reads "Settings". Safe on any thread.
 class Localization {
- public:
+public:
   Localization(QHash<QString, QString> table, bool preferencesAreCalledSettings);
 
   // The application's compiled-in table, with the running desktop's wording.
@@ -25,7 +25,7 @@ class Localization {
   // itself holds "%2" stays as it is.
   QString text(const QString& key, const QStringList& values) const;
 
- private:
+private:
   void reportMissing(const QString& key) const;
 
   const QHash<QString, QString> table;

@@ -82,7 +82,7 @@ std::optional<char32_t> numericReference(QStringView digits) {
 
 // Collects the shown text: white space collapses, line breaks are placed between words only.
 class ShownText {
- public:
+public:
   void character(char32_t c) {
     if (isHtmlSpace(c)) {
       pendingSpace = true;
@@ -104,14 +104,14 @@ class ShownText {
   void blockEdge() { pendingBreaks = std::max(pendingBreaks, 1); }
   QString result() const { return text; }
 
- private:
+private:
   QString text;
   int pendingBreaks = 0;
   bool pendingSpace = false;
 };
 
 class HtmlReader {
- public:
+public:
   explicit HtmlReader(const QString& html) : html(html) {}
 
   QString read() {
@@ -128,7 +128,7 @@ class HtmlReader {
     return shown.result();
   }
 
- private:
+private:
   bool opensMarkup() const {
     if (at + 1 >= html.size()) {
       return false;

@@ -6,7 +6,7 @@
 
 // Finds the first version in a text such as command output ("PHP 8.1.12 (cli)").
 class VersionExtractor {
- public:
+public:
   // The pattern searched for; its "." stands for any one character but a line terminator.
   static QString pattern();
 
