@@ -1,9 +1,8 @@
 #include "base/jobs.h"
 
-#include "base/log.h"
+#include "base/main_thread_queue.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 void Jobs::awaitAll(std::vector<std::future<void>> futures) {
@@ -19,25 +18,7 @@ bool Jobs::isMainThread() {
 }
 
 void Jobs::post(std::function<void()> call) {
-  QCoreApplication* application = QCoreApplication::instance();
-  if (application == nullptr) {
-    Log::error(QStringLiteral("A call for the main thread was dropped: there is no application."));
-    return;
-  }
-  // An exception must not unwind through the event loop, which would end the process.
-  QMetaObject::invokeMethod(
-      application,
-      [call = std::move(call)] {
-        try {
-          call();
-        } catch (const std::exception& error) {
-          Log::error(QStringLiteral("A call on the main thread failed: %1")
-                         .arg(QString::fromUtf8(error.what())));
-        } catch (...) {
-          Log::error(QStringLiteral("A call on the main thread failed."));
-        }
-      },
-      Qt::QueuedConnection);
+  MainThreadQueue::post(std::move(call));
 }
 
 bool Jobs::poolIsStopping() {
