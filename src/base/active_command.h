@@ -5,6 +5,6 @@
 
 // The process-wide direct command runner: a RealCommand unless replaced.
 class ActiveCommand : public ActiveInstance<CommandProtocol, ActiveCommand> {
- public:
+public:
   static std::shared_ptr<CommandProtocol> makeDefault();
 };

@@ -12,7 +12,7 @@
 // alive until that job lets go.
 template <class Protocol, class Holder>
 class ActiveInstance {
- public:
+public:
   static std::shared_ptr<Protocol> shared() {
     if (auto value = slot().load()) {
       return value;
@@ -30,21 +30,21 @@ class ActiveInstance {
 
   // Puts `replacement` in place for the guard's lifetime, then restores what was there before.
   class Override {
-   public:
+  public:
     explicit Override(std::shared_ptr<Protocol> replacement)
         : previous(slot().exchange(std::move(replacement))) {}
     ~Override() { slot().store(std::move(previous)); }
     Override(const Override&) = delete;
     Override& operator=(const Override&) = delete;
 
-   private:
+  private:
     std::shared_ptr<Protocol> previous;
   };
 
   // Installs a value for the rest of the process (the test configuration does this at start).
   static void install(std::shared_ptr<Protocol> value) { slot().store(std::move(value)); }
 
- private:
+private:
   static std::atomic<std::shared_ptr<Protocol>>& slot() {
     static std::atomic<std::shared_ptr<Protocol>> value;
     return value;

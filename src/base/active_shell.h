@@ -5,6 +5,6 @@
 
 // The process-wide shell: a RealShell unless a test or the test configuration put another in place.
 class ActiveShell : public ActiveInstance<ShellProtocol, ActiveShell> {
- public:
+public:
   static std::shared_ptr<ShellProtocol> makeDefault();
 };

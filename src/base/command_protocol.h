@@ -5,8 +5,9 @@
 
 // Runs an executable directly, without a shell, and returns its standard output. Synchronous.
 class CommandProtocol {
- public:
+public:
   virtual ~CommandProtocol() = default;
 
-  virtual QString execute(const QString& path, const QStringList& arguments, bool trimNewlines) = 0;
+  virtual QString execute(const QString& path, const QStringList& arguments,
+                          bool trimNewlines) = 0;
 };

@@ -1,11 +1,10 @@
 #include "base/json_decoding.h"
 
 JsonDecodeError::JsonDecodeError(const QString& message, const QString& path)
-    : std::runtime_error(
-          (path.isEmpty() ? message : path + QStringLiteral(": ") + message).toStdString()),
+    : std::runtime_error((path.isEmpty() ? message : path + QStringLiteral(": ") + message)
+                             .toStdString()),
       message(message),
-      path(path) {
-}
+      path(path) {}
 
 JsonDecodeError JsonDecodeError::within(const QString& outer) const {
   return JsonDecodeError(message, path.isEmpty() ? outer : outer + QLatin1Char('.') + path);

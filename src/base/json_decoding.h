@@ -10,7 +10,7 @@
 // A document that does not have the expected shape. The message names what is wrong, and `path`
 // says where (for instance "filesystem./etc/php.ini.type").
 class JsonDecodeError : public std::runtime_error {
- public:
+public:
   JsonDecodeError(const QString& message, const QString& path = {});
 
   QString message;

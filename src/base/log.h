@@ -6,7 +6,7 @@
 
 // The console logger: one line per call on standard output, filtered by one process-wide level.
 class Log {
- public:
+public:
   enum class Verbosity { error = 1, warning = 2, info = 3, performance = 4 };
 
   static Log& shared();
@@ -19,7 +19,7 @@ class Log {
   static void info(const QString& text);
   static void performance(const QString& text);
 
- private:
+private:
   Log() = default;
   static void write(Verbosity needed, const char* prefix, const QString& text);
 

@@ -25,8 +25,7 @@ Paths::HomebrewDir Paths::homebrewDirForArchitecture(const QString& architecture
   return architecture == QLatin1String("x86_64") ? HomebrewDir::usr : HomebrewDir::opt;
 }
 
-Paths::Paths(HomebrewDir dir) : dir(dir) {
-}
+Paths::Paths(HomebrewDir dir) : dir(dir) {}
 
 Paths& Paths::shared() {
   static Paths instance(homebrewDirForArchitecture(machineArchitecture()));
@@ -48,9 +47,7 @@ void Paths::detectUser() {
   detectedUserName = lines.first();
 }
 
-QString Paths::homePath() {
-  return ActiveFileSystem::shared()->homeDirectory();
-}
+QString Paths::homePath() { return ActiveFileSystem::shared()->homeDirectory(); }
 
 QString Paths::currentUser() {
   if (auto name = shared().userName()) {
@@ -84,9 +81,6 @@ void Paths::detectComposerBinary() {
 }
 
 Paths::PrefixOverride::PrefixOverride(HomebrewDir replacement)
-    : previous(shared().dir.exchange(replacement)) {
-}
+    : previous(shared().dir.exchange(replacement)) {}
 
-Paths::PrefixOverride::~PrefixOverride() {
-  shared().dir.store(previous);
-}
+Paths::PrefixOverride::~PrefixOverride() { shared().dir.store(previous); }

@@ -9,7 +9,7 @@
 // Where Homebrew lives and the folders and executables under it, chosen once by the machine's
 // architecture; plus the home folder, the login name and the Composer executable.
 class Paths {
- public:
+public:
   enum class HomebrewDir { opt, usr };
 
   static QString text(HomebrewDir dir);
@@ -49,17 +49,17 @@ class Paths {
 
   // Puts another prefix in place for the guard's lifetime (tests of the derived paths).
   class PrefixOverride {
-   public:
+  public:
     explicit PrefixOverride(HomebrewDir replacement);
     ~PrefixOverride();
     PrefixOverride(const PrefixOverride&) = delete;
     PrefixOverride& operator=(const PrefixOverride&) = delete;
 
-   private:
+  private:
     HomebrewDir previous;
   };
 
- private:
+private:
   explicit Paths(HomebrewDir dir);
 
   std::atomic<HomebrewDir> dir;

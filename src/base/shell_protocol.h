@@ -16,7 +16,7 @@ struct ShellOutput {
 enum class ShellStream { stdOut, stdErr, stdIn };
 
 class ShellError : public std::runtime_error {
- public:
+public:
   enum Kind { timedOut };
 
   explicit ShellError(Kind kind) : std::runtime_error("The command timed out."), kind(kind) {}
@@ -41,7 +41,7 @@ struct AttachedOutput {
 // Every outside command line runs through this interface. The operations block the calling
 // thread until the command has ended, so they belong in background jobs, never on the main thread.
 class ShellProtocol {
- public:
+public:
   using OutputHandler = std::function<void(const QString& chunk, ShellStream stream)>;
 
   virtual ~ShellProtocol() = default;
