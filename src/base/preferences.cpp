@@ -3,13 +3,13 @@
 #include "base/active_file_system.h"
 #include "base/active_shell.h"
 #include "base/active_user_defaults.h"
+#include "base/jobs.h"
 #include "base/json_decoding.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/shell_quote.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <QtGlobal>
 
 namespace {
@@ -65,7 +65,7 @@ Preferences& Preferences::shared() {
   // Never destroyed: the background load may still run while the process ends.
   static Preferences* const instance = [] {
     auto* created = new Preferences(ActiveUserDefaults::shared());
-    QThreadPool::globalInstance()->start([created] { created->loadCustomPreferences(); });
+    Jobs::run([created] { created->loadCustomPreferences(); });
     return created;
   }();
   return *instance;
