@@ -47,7 +47,7 @@ FileSystemError::Code codeFor(int error) {
 
 // Closes the descriptor on every way out of a scope.
 class Descriptor {
- public:
+public:
   explicit Descriptor(int fd) : fd(fd) {}
   ~Descriptor() {
     if (fd >= 0) {
@@ -59,7 +59,7 @@ class Descriptor {
   int get() const { return fd; }
   int release() { return std::exchange(fd, -1); }
 
- private:
+private:
   int fd;
 };
 

@@ -4,7 +4,7 @@
 
 // The disk, through POSIX calls. Keeps nothing between calls, so any thread may use it.
 class RealFileSystem : public FileSystemProtocol {
- public:
+public:
   QString homeDirectory() const override;
 
   void createDirectory(const QString& path, bool withIntermediateDirectories) override;
@@ -32,6 +32,6 @@ class RealFileSystem : public FileSystemProtocol {
   // The process's file-creation mask, read without changing it where the platform allows.
   static unsigned currentUmask();
 
- private:
+private:
   QString expand(const QString& path) const;
 };

@@ -17,7 +17,7 @@
 // "/a/b"), and operations on a path prefix (remove, move, listDirectory) work on whole
 // components, so /a/b never touches /a/bc. Safe to use from several threads.
 class TestableFileSystem : public FileSystemProtocol {
- public:
+public:
   static QString defaultHomeDirectory();
 
   explicit TestableFileSystem(FakeFiles files = {}, QString homeDirectory = defaultHomeDirectory());
@@ -70,7 +70,7 @@ class TestableFileSystem : public FileSystemProtocol {
   bool isSymlink(const QString& path) override;
   bool isDirectory(const QString& path) override;
 
- private:
+private:
   // What the operations below take the lock for and run on.
   QString locate(const QString& path) const;
   const FakeFile* find(const QString& key) const;

@@ -14,11 +14,11 @@
 namespace {
 
 class HomedRealFileSystem : public RealFileSystem {
- public:
+public:
   explicit HomedRealFileSystem(QString home) : home(std::move(home)) {}
   QString homeDirectory() const override { return home; }
 
- private:
+private:
   QString home;
 };
 
@@ -63,7 +63,7 @@ struct MemoryEnvironment {
 
 template <class Environment>
 class FileSystemContractTest : public testing::Test {
- protected:
+protected:
   QString at(const QString& name) const { return environment.root + QLatin1Char('/') + name; }
   FileSystemProtocol& fs() { return *environment.fs; }
 
@@ -90,7 +90,7 @@ class FileSystemContractTest : public testing::Test {
 using Environments = testing::Types<DiskEnvironment, MemoryEnvironment>;
 
 class EnvironmentNames {
- public:
+public:
   template <class T>
   static std::string GetName(int) {
     return std::is_same_v<T, DiskEnvironment> ? "Disk" : "Memory";

@@ -14,11 +14,11 @@ namespace {
 
 // The real file system with a home folder of the test's choosing.
 class HomedRealFileSystem : public RealFileSystem {
- public:
+public:
   explicit HomedRealFileSystem(QString home) : home(std::move(home)) {}
   QString homeDirectory() const override { return home; }
 
- private:
+private:
   QString home;
 };
 
@@ -60,16 +60,16 @@ QStringList sorted(QStringList list) {
 
 // Restores the process's umask when the test ends.
 class UmaskGuard {
- public:
+public:
   explicit UmaskGuard(mode_t value) : previous(::umask(value)) {}
   ~UmaskGuard() { ::umask(previous); }
 
- private:
+private:
   mode_t previous;
 };
 
 class RealFileSystemTest : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("home")));
@@ -316,7 +316,7 @@ TEST_F(RealFileSystemTest, MakeExecutableAddsTheBitsTheUmaskAllows) {
 
 // As root, permission bits bind nobody; the permission cases run as the user "nobody" then.
 class Unprivileged {
- public:
+public:
   Unprivileged() {
 #if defined(__linux__)
     if (::geteuid() == 0) {
@@ -341,7 +341,7 @@ class Unprivileged {
 
   static constexpr uid_t nobody = 65534;
 
- private:
+private:
   bool dropped = false;
 };
 
