@@ -125,9 +125,9 @@ FakeFile* TestableFileSystem::find(const QString& key) {
   return found == entries.end() ? nullptr : &found->second;
 }
 
-bool TestableFileSystem::hasType(const QString& path,
+bool TestableFileSystem::hasType(const QString& key,
                                  std::initializer_list<FakeFileType> types) const {
-  const FakeFile* found = find(locate(path));
+  const FakeFile* found = find(key);
   return found && std::find(types.begin(), types.end(), found->type) != types.end();
 }
 
@@ -200,7 +200,7 @@ QString TestableFileSystem::readString(const QString& path) {
 
 QStringList TestableFileSystem::listDirectory(const QString& path) {
   const std::lock_guard lock(mutex);
-  const QString prefix = childPrefix(locate(path));
+  const QString prefix = childPrefix(clean(path));
   QStringList names;
   for (auto it = entries.lower_bound(prefix); it != entries.end() && it->first.startsWith(prefix);
        ++it) {
@@ -214,7 +214,7 @@ QStringList TestableFileSystem::listDirectory(const QString& path) {
 
 QString TestableFileSystem::symlinkDestination(const QString& path) {
   const std::lock_guard lock(mutex);
-  const QString key = locate(path);
+  const QString key = clean(path);
   const FakeFile* found = find(key);
   if (!found) {
     throw failure(FileSystemError::fileMissing, path);
@@ -230,8 +230,8 @@ QString TestableFileSystem::symlinkDestination(const QString& path) {
 
 void TestableFileSystem::move(const QString& from, const QString& to) {
   const std::lock_guard lock(mutex);
-  const QString source = locate(from);
-  const QString target = locate(to);
+  const QString source = clean(from);
+  const QString target = clean(to);
   // The root cannot be moved, and a move onto itself changes nothing.
   if (source == target || source == QLatin1String("/")) {
     return;
@@ -272,7 +272,7 @@ void TestableFileSystem::makeExecutable(const QString& path) {
 
 bool TestableFileSystem::isExecutableFile(const QString& path) {
   const std::lock_guard lock(mutex);
-  return hasType(path, {FakeFileType::binary});
+  return hasType(locate(path), {FakeFileType::binary});
 }
 
 bool TestableFileSystem::isWritableFile(const QString& path) {
@@ -288,20 +288,20 @@ bool TestableFileSystem::pathExists(const QString& path) {
 
 bool TestableFileSystem::fileExists(const QString& path) {
   const std::lock_guard lock(mutex);
-  return hasType(path, {FakeFileType::binary, FakeFileType::text, FakeFileType::symlink});
+  return hasType(locate(path), {FakeFileType::binary, FakeFileType::text, FakeFileType::symlink});
 }
 
 bool TestableFileSystem::directoryExists(const QString& path) {
   const std::lock_guard lock(mutex);
-  return hasType(path, {FakeFileType::directory});
+  return hasType(locate(path), {FakeFileType::directory});
 }
 
 bool TestableFileSystem::isSymlink(const QString& path) {
   const std::lock_guard lock(mutex);
-  return hasType(path, {FakeFileType::symlink});
+  return hasType(clean(path), {FakeFileType::symlink});
 }
 
 bool TestableFileSystem::isDirectory(const QString& path) {
   const std::lock_guard lock(mutex);
-  return hasType(path, {FakeFileType::directory});
+  return hasType(clean(path), {FakeFileType::directory});
 }

@@ -12,8 +12,9 @@
 
 // The disk in memory: every file, folder and symbolic link is one entry of a map keyed by full
 // path, with a home folder of its own that "~" stands for. Failures are FileSystemErrors with the
-// codes fileMissing, alreadyExists, notSymlink and invalidSymlink. Every operation expands "~"
-// except remove, which takes its path as it is. Paths are cleaned ("/a/b/" and "/a//b" are
+// codes fileMissing, alreadyExists, notSymlink and invalidSymlink. "~" is expanded by the same
+// operations as on the disk; the others take their path as it is. Paths are cleaned ("/a/b/" and
+// "/a//b" are
 // "/a/b"), and operations on a path prefix (remove, move, listDirectory) work on whole
 // components, so /a/b never touches /a/bc. Safe to use from several threads.
 class TestableFileSystem : public FileSystemProtocol {
@@ -71,11 +72,12 @@ public:
   bool isDirectory(const QString& path) override;
 
 private:
-  // What the operations below take the lock for and run on.
+  // The key of a path for the operations that expand "~". The caller holds the lock, as for
+  // every helper below.
   QString locate(const QString& path) const;
   const FakeFile* find(const QString& key) const;
   FakeFile* find(const QString& key);
-  bool hasType(const QString& path, std::initializer_list<FakeFileType> types) const;
+  bool hasType(const QString& key, std::initializer_list<FakeFileType> types) const;
   QString resolveLinks(const QString& key, const QString& path) const;
   void addIntermediateDirectories(const QString& key);
 

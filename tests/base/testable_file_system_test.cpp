@@ -246,6 +246,19 @@ TEST(TestableFileSystemTest, TheTildeIsTheDoublesOwnHomeFolder) {
   fs.writeString(QStringLiteral("/srv/my~app/php.ini~"), QStringLiteral("3"));
   EXPECT_EQ(fs.homeDirectory(), QStringLiteral("/home/two"));
   EXPECT_EQ(keys(fs.files()), (QStringList{"/home/one/a", "/home/two/a", "/srv/my~app/php.ini~"}));
+
+  // The operations that take full paths read "~" as a name, as the disk does.
+  fs.setFile(QStringLiteral("/home/two/link"), FakeFile::symlink(QStringLiteral("/home/two/a")));
+  fs.setFile(QStringLiteral("/home/two/dir"), FakeFile::directory());
+  EXPECT_TRUE(fs.listDirectory(QStringLiteral("~")).isEmpty());
+  EXPECT_FALSE(fs.isSymlink(QStringLiteral("~/link")));
+  EXPECT_FALSE(fs.isDirectory(QStringLiteral("~/dir")));
+  EXPECT_EQ(failureOf([&] { fs.symlinkDestination(QStringLiteral("~/link")); }),
+            FileSystemError::fileMissing);
+  fs.move(QStringLiteral("~/a"), QStringLiteral("/moved"));
+  fs.remove(QStringLiteral("~/a"));
+  EXPECT_EQ(fs.readString(QStringLiteral("~/a")), QStringLiteral("2"));
+  EXPECT_FALSE(fs.pathExists(QStringLiteral("/moved")));
 }
 
 TEST(TestableFileSystemTest, ServesSeveralThreadsAtOnce) {
