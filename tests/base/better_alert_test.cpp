@@ -158,7 +158,15 @@ TEST_F(BetterAlertTest, RefusesToShowOffTheMainThread) {
     Alert::confirm(nullptr, "m", "i", "ok", "", AlertStyle::warning, [] {});
   });
   worker.join();
-  const std::string written = testing::internal::GetCapturedStdout();
+  // The made-up keys are missing from the string table, which says so once per key; only the
+  // refusal matters here.
+  std::string written;
+  for (const QString& line :
+       QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n')) {
+    if (!line.isEmpty() && !line.startsWith(u"[W] The string table has no text")) {
+      written += line.toStdString() + '\n';
+    }
+  }
 
   EXPECT_EQ(response, ModalResponse::abort);
   EXPECT_TRUE(presenter->alerts().empty());
