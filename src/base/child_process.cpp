@@ -146,6 +146,10 @@ pid_t spawn(const SpawnStrings& strings, int out, const int* err) {
   if (err != nullptr) {
     posix_spawn_file_actions_adddup2(&actions, *err, STDERR_FILENO);
   }
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+  // Descriptors this process inherited without close-on-exec stay out of the child as well.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
