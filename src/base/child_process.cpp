@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -24,7 +25,9 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Deadline = std::optional<Clock::time_point>;
+// The moment a time-out strikes; `noDeadline` for none.
+using Deadline = Clock::time_point;
+constexpr Deadline noDeadline = Deadline::max();
 using std::chrono::milliseconds;
 
 class Descriptor {
@@ -193,13 +196,13 @@ class Child {
 
   // Waits for the child's end until the deadline; false when the deadline came first.
   bool waitUntil(Deadline deadline) {
-    if (!deadline) {
+    if (deadline == noDeadline) {
       reapBlocking();
       return true;
     }
     milliseconds step(1);
     while (!tryReap()) {
-      if (Clock::now() >= *deadline) {
+      if (Clock::now() >= deadline) {
         return false;
       }
       pause(step);
@@ -304,8 +307,8 @@ class OutputReader {
         return true;
       }
       int wait = -1;
-      if (deadline) {
-        const auto left = std::chrono::ceil<milliseconds>(*deadline - Clock::now()).count();
+      if (deadline != noDeadline) {
+        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
           return false;
         }
@@ -326,9 +329,9 @@ class OutputReader {
 
  private:
   void readOnce(OutputStream& stream) {
-    const ssize_t size = ::read(stream.fd.get(), buffer.data(), buffer.size());
+    const ssize_t size = ::read(stream.fd.get(), buffer.get(), bufferSize);
     if (size > 0) {
-      deliver(stream, stream.decoder.decode(QByteArrayView(buffer.data(), size)));
+      deliver(stream, stream.decoder.decode(QByteArrayView(buffer.get(), size)));
       return;
     }
     if (size < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -349,7 +352,9 @@ class OutputReader {
   }
 
   const ChildProcess::ChunkHandler& handler;
-  std::vector<char> buffer = std::vector<char>(64 * 1024);
+  // A pipe's whole capacity in one read; left uninitialised, as read() fills what it returns.
+  static constexpr size_t bufferSize = 64 * 1024;
+  std::unique_ptr<char[]> buffer{new char[bufferSize]};
 };
 
 }  // namespace
@@ -389,7 +394,7 @@ ChildProcessResult ChildProcess::run() const {
   }
 
   Child child(pid);
-  const Deadline deadline = timeout ? Deadline(Clock::now() + *timeout) : std::nullopt;
+  const Deadline deadline = timeout ? Clock::now() + *timeout : noDeadline;
   OutputStream out{ShellStream::stdOut, std::move(outPipe->readEnd), &result.out, {}};
   OutputStream err{ShellStream::stdErr, std::move(errPipe->readEnd), &result.err, {}};
   OutputReader reader(onChunk);
