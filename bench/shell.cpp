@@ -113,7 +113,7 @@ BENCHMARK(BM_RealCommandTrue)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 // Prints as usual and keeps each repetition's time per iteration for the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
- public:
+public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -129,7 +129,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return values[values.size() / 2];
   }
 
- private:
+private:
   std::map<std::string, std::vector<double>> times;
 };
 

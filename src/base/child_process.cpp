@@ -31,7 +31,7 @@ constexpr Deadline noDeadline = Deadline::max();
 using std::chrono::milliseconds;
 
 class Descriptor {
- public:
+public:
   Descriptor() = default;
   explicit Descriptor(int fd) : fd(fd) {}
   Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
@@ -55,7 +55,7 @@ class Descriptor {
     }
   }
 
- private:
+private:
   int fd = -1;
 };
 
@@ -86,7 +86,7 @@ std::optional<Pipe> makePipe() {
 
 // The null-terminated argument and environment arrays of the spawn, and the bytes behind them.
 class SpawnStrings {
- public:
+public:
   SpawnStrings(const QString& program, const QStringList& arguments,
                const std::vector<std::pair<QString, QString>>& environment) {
     argumentBytes.reserve(static_cast<size_t>(arguments.size()) + 1);
@@ -110,7 +110,7 @@ class SpawnStrings {
     return environmentPointers.empty() ? environ : environmentPointers.data();
   }
 
- private:
+private:
   void buildEnvironment(const std::vector<std::pair<QString, QString>>& environment) {
     std::vector<QByteArray> names;
     for (const auto& [name, value] : environment) {
@@ -183,7 +183,7 @@ void pause(milliseconds& step) {
 
 // Owns the running child: whatever happens, it is reaped before this goes away.
 class Child {
- public:
+public:
   explicit Child(pid_t pid) : pid(pid) {}
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -239,7 +239,7 @@ class Child {
     return process;
   }
 
- private:
+private:
   bool tryReap() {
     if (!reaped) {
       pid_t answer;
@@ -287,7 +287,7 @@ struct OutputStream {
 };
 
 class OutputReader {
- public:
+public:
   explicit OutputReader(const ChildProcess::ChunkHandler& handler) : handler(handler) {}
 
   // Reads every open stream until all have ended, or until the deadline; false when the deadline
@@ -327,7 +327,7 @@ class OutputReader {
     }
   }
 
- private:
+private:
   void readOnce(OutputStream& stream) {
     const ssize_t size = ::read(stream.fd.get(), buffer.get(), bufferSize);
     if (size > 0) {

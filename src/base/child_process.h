@@ -24,7 +24,7 @@ struct ChildProcessResult {
 // /dev/null (so nothing, sudo included, can wait on a prompt), and inherits no descriptor of ours.
 // Both output pipes are read at once, so a child that fills one of them never stalls.
 class ChildProcess {
- public:
+public:
   // Called on the thread that runs the child, chunks in the order each stream delivered them.
   using ChunkHandler = std::function<void(const QString& chunk, ShellStream stream)>;
   enum class ErrorOutput { piped, inherited };
@@ -48,7 +48,7 @@ class ChildProcess {
   // Blocks until the child has ended and is reaped (and, after a time-out, its group is gone).
   ChildProcessResult run() const;
 
- private:
+private:
   QString program;
   QStringList argumentList;
   std::vector<std::pair<QString, QString>> environment;

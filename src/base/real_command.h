@@ -4,7 +4,7 @@
 
 // Runs an executable directly: no shell, so the arguments arrive exactly as given.
 class RealCommand : public CommandProtocol {
- public:
+public:
   QString execute(const QString& path, const QStringList& arguments, bool trimNewlines) override;
 
   // Every line break (U+000A to U+000D, U+0085, U+2028, U+2029; CR LF as one) splits the text,

@@ -16,7 +16,7 @@
 // local user could read them in the process list; the shell evaluates them before the command,
 // so they expand exactly as they would in a profile.
 class RealShell : public ShellProtocol {
- public:
+public:
   static constexpr const char* exportsVariable = "CORVANE_USER_EXPORTS";
   using Sleep = std::function<void(std::chrono::milliseconds)>;
 
@@ -45,7 +45,7 @@ class RealShell : public ShellProtocol {
   // How the slow-mode pause before capture waits (a test records it instead of sleeping).
   void setSlowModeSleep(Sleep sleep);
 
- private:
+private:
   void pauseWhenSlow(const QString& command) const;
 
   mutable std::mutex mutex;

@@ -10,13 +10,13 @@
 // Qt's own stateful decoder drops the byte that follows a sequence cut short at the end of a
 // piece, so the unfinished tail is held back here and each piece is decoded complete.
 class Utf8StreamDecoder {
- public:
+public:
   QString decode(QByteArrayView bytes);
 
   // The end of the stream: a sequence still unfinished becomes U+FFFD.
   QString finish();
 
- private:
+private:
   // Decodes `bytes` up to an unfinished tail, which it keeps for the next piece.
   QString decodeComplete(QByteArrayView bytes);
 

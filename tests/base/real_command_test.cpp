@@ -12,7 +12,7 @@
 namespace {
 
 class RealCommandTest : public testing::Test {
- protected:
+protected:
   void SetUp() override { ASSERT_FALSE(printf.isEmpty()); }
 
   RealCommand command;

@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class RealShellTest : public testing::Test {
- protected:
+protected:
   RealShell shell{PlatformDialect::commandShell(), QStringLiteral("/usr/bin:/bin\n")};
 };
 
