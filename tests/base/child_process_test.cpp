@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,6 +184,31 @@ TEST(ChildProcessTest, ManyRunsLeaveNoDescriptorAndNoZombieBehind) {
     EXPECT_TRUE(quick.run().timedOut);
     ChildProcess(QStringLiteral("/nonexistent/program"), {}).run();
   }
+  EXPECT_EQ(ProcessWatch::openDescriptorCount(), before);
+  EXPECT_TRUE(ProcessWatch::hasNoChildren());
+}
+
+TEST(ChildProcessTest, RunsOnSeveralThreadsAtOnceKeepTheirOutputApart) {
+  const int before = ProcessWatch::openDescriptorCount();
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int thread = 0; thread < 8; ++thread) {
+    threads.emplace_back([thread, &wrong] {
+      for (int round = 0; round < 10; ++round) {
+        const QString expected = QStringLiteral("%1-%2").arg(thread).arg(round);
+        ChildProcess child = script(QStringLiteral("printf %s \"$WHO\"; printf x >&2"));
+        child.setEnvironmentVariable(QStringLiteral("WHO"), expected);
+        const ChildProcessResult result = child.run();
+        if (result.out != expected || result.err != QStringLiteral("x")) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(ProcessWatch::openDescriptorCount(), before);
   EXPECT_TRUE(ProcessWatch::hasNoChildren());
 }
