@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/active_instance.h"
+
+// What the engine asks of the status menu. The menu implements it once it exists; until then,
+// and in engine tests, the default does nothing. Every operation returns at once: the menu does
+// its work in jobs of its own.
+class MainMenuProtocol {
+public:
+  virtual ~MainMenuProtocol() = default;
+
+  // Shows the busy image in the status item.
+  virtual void setBusyImage() = 0;
+  // Chooses the status item's image anew from the current state.
+  virtual void refreshIcon() = 0;
+  // Builds the menu anew from the current state and installs it.
+  virtual void rebuildMenu() = 0;
+  // Restarts the active version's PHP-FPM service (with sudo when its formula is elevated).
+  virtual void restartPhpFpm() = 0;
+  // Restarts nginx (or nginx-full) with sudo.
+  virtual void restartNginx() = 0;
+};
+
+// The engine without a status menu: nothing to show, nothing to restart from here.
+class DetachedMainMenu : public MainMenuProtocol {
+public:
+  void setBusyImage() override {}
+  void refreshIcon() override {}
+  void rebuildMenu() override {}
+  void restartPhpFpm() override {}
+  void restartNginx() override {}
+};
+
+class ActiveMainMenu : public ActiveInstance<MainMenuProtocol, ActiveMainMenu> {
+public:
+  static std::shared_ptr<MainMenuProtocol> makeDefault() {
+    return std::make_shared<DetachedMainMenu>();
+  }
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "php/main_menu_protocol.h"
+
+#include <QStringList>
+
+#include <mutex>
+
+// Records what the engine asked of the status menu, in order, from any thread.
+class RecordingMainMenu : public MainMenuProtocol {
+public:
+  void setBusyImage() override { record(QStringLiteral("setBusyImage")); }
+  void refreshIcon() override { record(QStringLiteral("refreshIcon")); }
+  void rebuildMenu() override { record(QStringLiteral("rebuildMenu")); }
+  void restartPhpFpm() override { record(QStringLiteral("restartPhpFpm")); }
+  void restartNginx() override { record(QStringLiteral("restartNginx")); }
+
+  QStringList calls() const {
+    const std::lock_guard lock(mutex);
+    return recorded;
+  }
+
+private:
+  void record(const QString& call) {
+    const std::lock_guard lock(mutex);
+    recorded << call;
+  }
+
+  mutable std::mutex mutex;
+  QStringList recorded;
+};
