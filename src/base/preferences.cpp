@@ -7,6 +7,7 @@
 #include "base/json_decoding.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/real_shell.h"
 #include "base/shell_quote.h"
 
 #include <QFile>
@@ -232,5 +233,9 @@ void Preferences::parseCustomPreferences(const QString& path) {
   }
   if (decoded.environmentVariables && !decoded.environmentVariables->isEmpty()) {
     Log::info(QStringLiteral("Configuring the additional exports..."));
+    // The in-memory shell has no use for them.
+    if (const auto shell = std::dynamic_pointer_cast<RealShell>(ActiveShell::shared())) {
+      shell->setExports(decoded.environmentExports().join(QStringLiteral("&&")));
+    }
   }
 }

@@ -2,7 +2,10 @@
 #include "base/active_shell.h"
 #include "base/in_memory_user_defaults.h"
 #include "base/log.h"
+#include "base/platform_dialect.h"
 #include "base/preferences.h"
+#include "base/real_file_system.h"
+#include "base/real_shell.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -55,39 +58,12 @@ private:
 };
 
 // The disk, with "~" standing for a folder of the test's own.
-class DiskUnderHome : public FileSystemProtocol {
+class DiskUnderHome : public RealFileSystem {
 public:
   explicit DiskUnderHome(QString home) : home(std::move(home)) {}
-
   QString homeDirectory() const override { return home; }
-  bool fileExists(const QString& path) override {
-    const QFileInfo info(expand(path));
-    return info.exists() && !info.isDir();
-  }
-  bool directoryExists(const QString& path) override { return QFileInfo(expand(path)).isDir(); }
-  bool pathExists(const QString& path) override { return QFileInfo::exists(expand(path)); }
-
-  void createDirectory(const QString& path, bool) override { unused(path); }
-  void writeString(const QString& path, const QString&) override { unused(path); }
-  QString readString(const QString& path) override { unused(path); }
-  QStringList listDirectory(const QString& path) override { unused(path); }
-  QString symlinkDestination(const QString& path) override { unused(path); }
-  void move(const QString& from, const QString&) override { unused(from); }
-  void remove(const QString& path) override { unused(path); }
-  void makeExecutable(const QString& path) override { unused(path); }
-  bool isExecutableFile(const QString& path) override { unused(path); }
-  bool isWritableFile(const QString& path) override { unused(path); }
-  bool isSymlink(const QString& path) override { unused(path); }
-  bool isDirectory(const QString& path) override { unused(path); }
 
 private:
-  QString expand(const QString& path) const {
-    return path.startsWith(QLatin1Char('~')) ? home + path.mid(1) : path;
-  }
-  [[noreturn]] static void unused(const QString& path) {
-    throw FileSystemError(FileSystemError::ioError, path, QStringLiteral("not used by the loader"));
-  }
-
   QString home;
 };
 
@@ -246,6 +222,30 @@ TEST_F(PreferencesConfigFileTest, BadInputIsOneWarningAndNothingOfTheFileIsUsed)
     EXPECT_EQ(read(configFile()), c.file);
     EXPECT_EQ(QFileInfo(configFile()).lastModified(), modified);
   }
+}
+
+TEST_F(PreferencesConfigFileTest, ExportsReachARealShellAsAProfileWouldRunThem) {
+  write(configFile(), R"({"export": {"GREETING": "hello world", "WHERE": "$HOME/projects"}})");
+  auto shell = std::make_shared<RealShell>(PlatformDialect::commandShell(), QString());
+
+  load(shell);
+
+  EXPECT_EQ(shell->exports(),
+            QStringLiteral("export GREETING=hello world&&export WHERE=$HOME/projects"));
+  // Unquoted, the blank ends the value ("world" only becomes another exported name), and $HOME
+  // is expanded by the shell.
+  const ShellOutput output =
+      shell->capture(QStringLiteral("printf '%s|' \"$GREETING\" \"$WHERE\""));
+  EXPECT_EQ(output.out,
+            QStringLiteral("hello|") + qEnvironmentVariable("HOME") + QStringLiteral("/projects|"));
+  EXPECT_EQ(output.err, QString());
+}
+
+TEST_F(PreferencesConfigFileTest, ARealShellKeepsNoExportsFromAFileThatDoesNotDecode) {
+  write(configFile(), R"({"export": {"A": "1"}, "services": "nginx"})");
+  auto shell = std::make_shared<RealShell>(PlatformDialect::commandShell(), QString());
+  EXPECT_EQ(load(shell), found + malformed);
+  EXPECT_EQ(shell->exports(), QString());
 }
 
 }  // namespace
