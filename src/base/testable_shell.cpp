@@ -47,7 +47,12 @@ void TestableShell::runQuietly(const QString& command) {
 }
 
 AttachedOutput TestableShell::attach(const QString& command, const OutputHandler&, double) {
-  // Copies, so that the wait and the replay run without holding the lock.
+  if (qEnvironmentVariableIsSet("SLOW_SHELL_MODE")) {
+    Log::info(QStringLiteral("[SLOW SHELL] ") + command);
+    currentSleeper()(std::chrono::seconds(3));
+  }
+
+  // Copies, so that the replay runs without holding the lock.
   std::optional<BatchFakeShellOutput> answer;
   Sleeper sleep;
   {
@@ -58,11 +63,6 @@ AttachedOutput TestableShell::attach(const QString& command, const OutputHandler
     sleep = sleeper;
   }
 
-  if (qEnvironmentVariableIsSet("SLOW_SHELL_MODE")) {
-    Log::info(QStringLiteral("[SLOW SHELL] ") + command);
-    sleep(std::chrono::seconds(3));
-  }
-
   AttachedOutput result;
   if (answer) {
     result.output = answer->replay(isRunningTests(), sleep);
@@ -70,4 +70,9 @@ AttachedOutput TestableShell::attach(const QString& command, const OutputHandler
     result.output.err = QStringLiteral("No Expected Output");
   }
   return result;
+}
+
+TestableShell::Sleeper TestableShell::currentSleeper() const {
+  const std::lock_guard lock(mutex);
+  return sleeper;
 }

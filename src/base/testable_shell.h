@@ -33,6 +33,8 @@ class TestableShell : public ShellProtocol {
                         double withTimeout) override;
 
  private:
+  Sleeper currentSleeper() const;
+
   mutable std::mutex mutex;
   Expectations answers;
   Sleeper sleeper;
