@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QOperatingSystemVersion>
 #include <QString>
 #include <QStringList>
 
@@ -36,5 +37,15 @@ inline QStringList sedInPlaceOptions(bool gnuSed) {
 
 // The system's own sed is GNU sed on Linux and BSD sed on macOS.
 inline constexpr bool systemSedIsGnu = !isMacOS;
+
+// Whether the desktop calls its preferences windows "Settings": macOS does from version 13 on,
+// and the Linux desktops do. Takes the running system so that both answers can be tested.
+inline bool preferencesAreCalledSettings(
+    const QOperatingSystemVersion& system = QOperatingSystemVersion::current()) {
+  if (system.type() == QOperatingSystemVersion::MacOS) {
+    return system >= QOperatingSystemVersion(QOperatingSystemVersion::MacOS, 13);
+  }
+  return true;
+}
 
 }  // namespace PlatformDialect

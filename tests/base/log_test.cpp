@@ -25,14 +25,14 @@ TEST_P(LogLevelTest, WritesOnlyWhatTheLevelAllows) {
   EXPECT_EQ(written, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LogLevelTest,
-                         testing::Values(
-                             LevelCase{Log::Verbosity::error, "[E] e\n", "error"},
-                             LevelCase{Log::Verbosity::warning, "[E] e\n[W] w\n", "warning"},
-                             LevelCase{Log::Verbosity::info, "[E] e\n[W] w\ni\n", "info"},
-                             LevelCase{Log::Verbosity::performance, "[E] e\n[W] w\ni\n[P] p\n",
-                                       "performance"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LogLevelTest,
+    testing::Values(LevelCase{Log::Verbosity::error, "[E] e\n", "error"},
+                    LevelCase{Log::Verbosity::warning, "[E] e\n[W] w\n", "warning"},
+                    LevelCase{Log::Verbosity::info, "[E] e\n[W] w\ni\n", "info"},
+                    LevelCase{Log::Verbosity::performance, "[E] e\n[W] w\ni\n[P] p\n",
+                              "performance"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LogTest, StartsAtWarningAndWritesAnEmptyInfoLine) {
   EXPECT_EQ(Log::shared().verbosity(), Log::Verbosity::warning);
