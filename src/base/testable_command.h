@@ -12,7 +12,7 @@
 // one blank and the arguments joined by single blanks. Runs nothing. Safe to use from several
 // threads.
 class TestableCommand : public CommandProtocol {
- public:
+public:
   using Commands = QHash<QString, QString>;
 
   explicit TestableCommand(Commands commands = {});
@@ -28,7 +28,7 @@ class TestableCommand : public CommandProtocol {
   // text when there is none.
   QString execute(const QString& path, const QStringList& arguments, bool trimNewlines) override;
 
- private:
+private:
   mutable std::mutex mutex;
   Commands outputs;
 };

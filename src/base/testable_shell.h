@@ -12,7 +12,7 @@
 // line is looked up by its exact text; one without an answer yields the error text
 // "No Expected Output". Safe to use from several threads, also while the answers are replaced.
 class TestableShell : public ShellProtocol {
- public:
+public:
   using Expectations = QHash<QString, BatchFakeShellOutput>;
   using Sleeper = BatchFakeShellOutput::Sleeper;
 
@@ -32,7 +32,7 @@ class TestableShell : public ShellProtocol {
   AttachedOutput attach(const QString& command, const OutputHandler& didReceiveOutput,
                         double withTimeout) override;
 
- private:
+private:
   Sleeper currentSleeper() const;
 
   mutable std::mutex mutex;

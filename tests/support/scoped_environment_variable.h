@@ -8,7 +8,7 @@
 // Sets (or, given no value, removes) one environment variable for the guard's lifetime and puts
 // back what was there before, set or not.
 class ScopedEnvironmentVariable {
- public:
+public:
   explicit ScopedEnvironmentVariable(const char* name, std::optional<QByteArray> value = {})
       : name(name) {
     if (qEnvironmentVariableIsSet(name)) {
@@ -32,7 +32,7 @@ class ScopedEnvironmentVariable {
   ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
   ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
 
- private:
+private:
   const char* name;
   std::optional<QByteArray> previous;
 };
