@@ -11,3 +11,13 @@ if(CORVANE_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(corvane_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer cannot be combined with AddressSanitizer, so it is an option of its own.
+option(CORVANE_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(CORVANE_SANITIZE_THREAD)
+  if(CORVANE_SANITIZE)
+    message(FATAL_ERROR "CORVANE_SANITIZE_THREAD and CORVANE_SANITIZE cannot be combined")
+  endif()
+  target_compile_options(corvane_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(corvane_sanitizers INTERFACE -fsanitize=thread)
+endif()

@@ -6,6 +6,6 @@
 // The process-wide file system: a RealFileSystem unless a test or the test configuration put the
 // in-memory double in place.
 class ActiveFileSystem : public ActiveInstance<FileSystemProtocol, ActiveFileSystem> {
-public:
+ public:
   static std::shared_ptr<FileSystemProtocol> makeDefault();
 };

@@ -4,14 +4,22 @@ namespace {
 
 const char* describe(FileSystemError::Code code) {
   switch (code) {
-    case FileSystemError::fileMissing: return "No such file or folder";
-    case FileSystemError::alreadyExists: return "Already exists";
-    case FileSystemError::notSymlink: return "Not a symbolic link";
-    case FileSystemError::invalidSymlink: return "Invalid symbolic link";
-    case FileSystemError::notDirectory: return "Not a folder";
-    case FileSystemError::permissionDenied: return "Permission denied";
-    case FileSystemError::invalidEncoding: return "Not valid UTF-8";
-    case FileSystemError::ioError: return "Input/output error";
+    case FileSystemError::fileMissing:
+      return "No such file or folder";
+    case FileSystemError::alreadyExists:
+      return "Already exists";
+    case FileSystemError::notSymlink:
+      return "Not a symbolic link";
+    case FileSystemError::invalidSymlink:
+      return "Invalid symbolic link";
+    case FileSystemError::notDirectory:
+      return "Not a folder";
+    case FileSystemError::permissionDenied:
+      return "Permission denied";
+    case FileSystemError::invalidEncoding:
+      return "Not valid UTF-8";
+    case FileSystemError::ioError:
+      return "Input/output error";
   }
   return "File error";
 }
@@ -27,4 +35,5 @@ QString message(FileSystemError::Code code, const QString& path, const QString& 
 }  // namespace
 
 FileSystemError::FileSystemError(Code code, const QString& path, const QString& detail)
-    : std::runtime_error(message(code, path, detail).toStdString()), code(code), path(path) {}
+    : std::runtime_error(message(code, path, detail).toStdString()), code(code), path(path) {
+}

@@ -10,20 +10,21 @@
 // begins with "~" (see expandTilde); the others take full paths. Failures throw FileSystemError.
 // The boolean tests never throw: a path that cannot be examined gives false.
 class FileSystemProtocol {
-public:
+ public:
   virtual ~FileSystemProtocol() = default;
 
   // The folder that "~" stands for under this file system.
   virtual QString homeDirectory() const = 0;
 
-  virtual void createDirectory(const QString& path, bool withIntermediateDirectories) = 0;  // expands
-  virtual void writeString(const QString& path, const QString& text) = 0;                   // expands
-  virtual QString readString(const QString& path) = 0;                                      // expands
+  virtual void createDirectory(const QString& path,
+                               bool withIntermediateDirectories) = 0;      // expands
+  virtual void writeString(const QString& path, const QString& text) = 0;  // expands
+  virtual QString readString(const QString& path) = 0;                     // expands
   virtual QStringList listDirectory(const QString& path) = 0;
   virtual QString symlinkDestination(const QString& path) = 0;
   virtual void move(const QString& from, const QString& to) = 0;
   virtual void remove(const QString& path) = 0;
-  virtual void makeExecutable(const QString& path) = 0;  // expands
+  virtual void makeExecutable(const QString& path) = 0;    // expands
   virtual bool isExecutableFile(const QString& path) = 0;  // expands
   virtual bool isWritableFile(const QString& path) = 0;    // expands
   virtual bool pathExists(const QString& path) = 0;        // expands

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Which queued job a free worker takes first: work the user is waiting for goes ahead of
+// background upkeep.
+enum class JobPriority { userInitiated, utility };
+
+// An elastic pool of worker threads. A worker starts whenever a job is queued and no worker is
+// idle, so a job that blocks (on a shell command, or on jobs it started itself) never keeps
+// another job from running: the pool cannot starve or deadlock. Idle workers end after
+// `idleTimeout`.
+//
+// On destruction queued jobs are dropped (their futures report a broken promise) and running
+// jobs are waited for.
+class JobPool {
+ public:
+  using Task = std::function<void()>;
+
+  explicit JobPool(std::chrono::milliseconds idleTimeout = std::chrono::seconds(10));
+  ~JobPool();
+  JobPool(const JobPool&) = delete;
+  JobPool& operator=(const JobPool&) = delete;
+
+  // The process-wide pool; it lives until static destruction.
+  static JobPool& shared();
+
+  // The pool whose worker is running the calling thread, or null off every pool.
+  static JobPool* current();
+
+  // Queues `task`. Tasks must not throw; after shutdown has begun they are dropped unrun.
+  void submit(Task task, JobPriority priority = JobPriority::utility);
+
+  // True once destruction has begun; jobs that wait for something outside the pool watch it.
+  bool isStopping() const { return stopping.load(); }
+
+  // Workers alive right now (busy or idle).
+  int workerCount() const;
+
+ private:
+  void work();
+  bool waitForTask(std::unique_lock<std::mutex>& lock, Task& task);
+  void startWorker();
+  void joinEndedWorkers();
+
+  const std::chrono::milliseconds idleTimeout;
+  mutable std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Task> urgent;
+  std::deque<Task> background;
+  std::map<std::thread::id, std::thread> workers;
+  std::vector<std::thread::id> ended;
+  int idle = 0;
+  std::atomic<bool> stopping{false};
+};

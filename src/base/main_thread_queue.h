@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+// The calls waiting for the main thread, in the order they were posted.
+//
+// Each call waits in a queue of ours behind a std::mutex, and the event that Qt carries across
+// threads only says "run the next one". The hand-over thus rests on a lock that the race
+// detectors see, even with a Qt library that was not built for them.
+class MainThreadQueue : public QObject {
+  Q_OBJECT
+
+ public:
+  // Queues `call` for the thread of the application object and returns at once. Without an
+  // application object the call is dropped unrun (with a log line).
+  static void post(std::function<void()> call);
+
+ private:
+  MainThreadQueue() = default;
+  static MainThreadQueue* receiverFor(QObject* application);
+
+  Q_INVOKABLE void runNext();
+
+  static std::mutex mutex;
+  static std::deque<std::function<void()>> pending;
+};
