@@ -6,6 +6,7 @@
 #include "base/preferences.h"
 #include "base/real_file_system.h"
 #include "base/real_shell.h"
+#include "base/testable_shell.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -18,11 +19,9 @@
 
 namespace {
 
-// Records every command line and, when asked to, runs it with /bin/sh.
+// Records every command line and runs it with /bin/sh.
 class RecordingShell : public ShellProtocol {
 public:
-  explicit RecordingShell(bool execute) : execute(execute) {}
-
   QStringList commands() const {
     const std::lock_guard lock(mutex);
     return recorded;
@@ -34,9 +33,6 @@ public:
     {
       const std::lock_guard lock(mutex);
       recorded.append(command);
-    }
-    if (!execute) {
-      return {};
     }
     QProcess process;
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
@@ -52,7 +48,6 @@ public:
   }
 
 private:
-  const bool execute;
   mutable std::mutex mutex;
   QStringList recorded;
 };
@@ -125,7 +120,7 @@ const QString malformed = QStringLiteral(
 TEST_F(PreferencesConfigFileTest, BothFilesReadTheNewOneAndCopyNothing) {
   write(outdatedFile(), R"({"scan_apps": ["Old"]})");
   write(configFile(), R"({"scan_apps": ["New"]})");
-  auto shell = std::make_shared<RecordingShell>(true);
+  auto shell = std::make_shared<RecordingShell>();
 
   EXPECT_EQ(load(shell), found + parsed);
   EXPECT_EQ(shell->commands(), QStringList{QStringLiteral("mkdir -p ") + quotedHome() +
@@ -136,7 +131,7 @@ TEST_F(PreferencesConfigFileTest, BothFilesReadTheNewOneAndCopyNothing) {
 TEST_F(PreferencesConfigFileTest, OnlyTheOldFileIsCopiedAndParsedInTheSameRun) {
   const QByteArray old = R"({"services": ["mailpit", "redis"]})";
   write(outdatedFile(), old);
-  auto shell = std::make_shared<RecordingShell>(true);
+  auto shell = std::make_shared<RecordingShell>();
 
   EXPECT_EQ(load(shell),
             QStringLiteral("An outdated configuration file was found. Moving it...\n"
@@ -156,7 +151,7 @@ TEST_F(PreferencesConfigFileTest, OnlyTheOldFileIsCopiedAndParsedInTheSameRun) {
 
 TEST_F(PreferencesConfigFileTest, ACopyThatDidNotHappenIsAWarningNotASuccess) {
   write(outdatedFile(), R"({"scan_apps": ["Old"]})");
-  auto shell = std::make_shared<RecordingShell>(false);
+  auto shell = std::make_shared<TestableShell>();
 
   EXPECT_EQ(load(shell),
             QStringLiteral("An outdated configuration file was found. Moving it...\n"
@@ -167,7 +162,7 @@ TEST_F(PreferencesConfigFileTest, ACopyThatDidNotHappenIsAWarningNotASuccess) {
 }
 
 TEST_F(PreferencesConfigFileTest, NoFileLeavesEverythingEmptyWithoutAWarning) {
-  auto shell = std::make_shared<RecordingShell>(true);
+  auto shell = std::make_shared<RecordingShell>();
   EXPECT_EQ(load(shell),
             QStringLiteral("There was no /.config/corvane/config.json file to be loaded.\n"));
   EXPECT_TRUE(QFileInfo(configFolder()).isDir());
@@ -193,7 +188,7 @@ TEST_F(PreferencesConfigFileTest, LogsWhatTheFileHolds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write(configFile(), c.file);
-    EXPECT_EQ(load(std::make_shared<RecordingShell>(false)), found + parsed + c.furtherLines);
+    EXPECT_EQ(load(std::make_shared<TestableShell>()), found + parsed + c.furtherLines);
   }
   EXPECT_EQ(preferences.customPreferences()->presets->size(), 2);
 }
@@ -217,7 +212,7 @@ TEST_F(PreferencesConfigFileTest, BadInputIsOneWarningAndNothingOfTheFileIsUsed)
     write(configFile(), c.file);
     const QDateTime modified = QFileInfo(configFile()).lastModified();
 
-    EXPECT_EQ(load(std::make_shared<RecordingShell>(true)), found + malformed);
+    EXPECT_EQ(load(std::make_shared<RecordingShell>()), found + malformed);
     EXPECT_EQ(*preferences.customPreferences(), CustomPrefs::empty());
     EXPECT_EQ(read(configFile()), c.file);
     EXPECT_EQ(QFileInfo(configFile()).lastModified(), modified);
