@@ -7,10 +7,12 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include <linux/magic.h>
 #include <sched.h>
@@ -18,6 +20,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -256,7 +259,54 @@ QList<FakeHomebrew::Call> parseCalls(const QByteArray& records) {
   return result;
 }
 
+void reapEnded() {
+  int status = 0;
+  while (waitpid(-1, &status, WNOHANG) > 0) {
+  }
+}
+
+std::vector<pid_t> children() {
+  std::vector<pid_t> result;
+  const pid_t self = getpid();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const QString name = QString::fromStdString(entry.path().filename().string());
+    bool isNumber = false;
+    const pid_t pid = name.toInt(&isNumber);
+    if (!isNumber) {
+      continue;
+    }
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read after the last
+    // ")".
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toInt() == self) {
+      result.push_back(pid);
+    }
+  }
+  return result;
+}
+
 }  // namespace
+
+int FakeHomebrew::endLeftoverProcesses() {
+  int ended = 0;
+  // Killing a child hands its own children to us; a few rounds reach every generation.
+  for (int round = 0; round < 16; ++round) {
+    reapEnded();
+    const std::vector<pid_t> left = children();
+    if (left.empty()) {
+      break;
+    }
+    for (const pid_t pid : left) {
+      kill(pid, SIGKILL);
+      ++ended;
+    }
+    for (const pid_t pid : left) {
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  return ended;
+}
 
 QString FakeHomebrew::Call::text() const {
   return (sudo ? QStringLiteral("sudo ") : QString()) +
@@ -292,7 +342,7 @@ void FakeHomebrew::enterSandbox() {
     reasonNotAvailable = errorText("making the home folder");
     return;
   }
-  // Whatever a fake tool leaves running becomes our child, so a test can see it.
+  // Whatever a tool leaves running becomes our child, so a test can see it and end it.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   const QByteArray path = qgetenv("PATH");
   const QByteArray shims = QByteArray(prefixPath) + "/Homebrew/fake/shims";

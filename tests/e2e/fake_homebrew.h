@@ -47,6 +47,10 @@ struct Call {
 // and fixes the architecture to Intel. Where that is impossible it remembers why, and every
 // test skips with that reason.
 void enterSandbox();
+// Ends every process that the tests left behind and returns how many there were. The sandbox
+// makes this process the reaper of orphans, so a daemon that a tool left running is one of its
+// children; those that already ended are reaped and not counted.
+int endLeftoverProcesses();
 // Why the end-to-end tests cannot run here; nothing when they can.
 std::optional<QString> unavailableReason();
 // Whether Debian's Xdebug for PHP 8.2 is installed (package php8.2-xdebug).

@@ -14,6 +14,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 using testing::HasSubstr;
 
@@ -195,6 +197,31 @@ TEST_F(FakeHomebrewTest, servicesKeepTheirStatePerDomainAndSudoIsMarked) {
 
   runBrew(QStringLiteral("services restart nginx"), true);
   EXPECT_EQ(FakeHomebrew::serviceStatus(QStringLiteral("nginx"), true), QStringLiteral("started"));
+}
+
+TEST_F(FakeHomebrewTest, callsAtTheSameTimeLoseNeitherLogRecordsNorStateChanges) {
+  // The version switch stops every version at once.
+  const QStringList formulae = {QStringLiteral("php@8.0"), QStringLiteral("php@8.1"),
+                                QStringLiteral("php"),     QStringLiteral("nginx"),
+                                QStringLiteral("dnsmasq"), QStringLiteral("mailpit")};
+  QStringList expected;
+  std::vector<std::thread> threads;
+  for (const auto& formula : formulae) {
+    expected << QStringLiteral("sudo brew services restart ") + formula;
+    threads.emplace_back(
+        [formula] { runBrew(QStringLiteral("services restart ") + formula, true); });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  QStringList texts = FakeHomebrew::callTexts();
+  texts.sort();
+  expected.sort();
+  EXPECT_EQ(texts, expected);
+  for (const auto& formula : formulae) {
+    EXPECT_EQ(FakeHomebrew::serviceStatus(formula, true), QStringLiteral("started"))
+        << formula.toStdString();
+  }
 }
 
 TEST_F(FakeHomebrewTest, eachVersionsPhpReadsItsOwnConfiguration) {
