@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/recording_shell.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,33 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Answers PATH as told and records every command line; runs nothing.
-class RecordingShell : public ShellProtocol {
-public:
-  explicit RecordingShell(QString path) : loginPath(std::move(path)) {}
-
-  QString PATH() const override { return loginPath; }
-  ShellOutput capture(const QString& command) override {
-    const std::lock_guard lock(mutex);
-    recorded.append(command);
-    return {};
-  }
-  void runQuietly(const QString& command) override { capture(command); }
-  AttachedOutput attach(const QString& command, const OutputHandler&, double) override {
-    return {{}, capture(command)};
-  }
-
-  QStringList commands() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
-
-private:
-  QString loginPath;
-  mutable std::mutex mutex;
-  QStringList recorded;
-};
 
 // The in-memory disk, counting changes of mode and able to fail a read or a write.
 class ObservedFileSystem : public TestableFileSystem {
