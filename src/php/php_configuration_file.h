@@ -66,7 +66,8 @@ public:
   void replace(const QString& key, const QString& newValue);
 
   // Reads the file again and rebuilds lines, extensions and content. False, with a log line and
-  // the object as it was, when the file cannot be read as UTF-8 text.
+  // the object as it was, when the file cannot be read as UTF-8 text. Waits for an edit of the
+  // file that is under way, so it never takes a state older than that edit's.
   bool reload();
 
   static Content parseContent(const QStringList& lines);
