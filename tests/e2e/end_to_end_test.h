@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fake_homebrew.h"
-#include "qt_printers.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
