@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/shared_snapshot.h"
 #include "base/version_number.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 // supports, and the flag that keeps a second scan of its sites from starting.
 //
 // Background jobs and the main thread read these at the same time, so each value is published
-// whole: the version and the configuration as immutable snapshots swapped atomically, the
+// whole: the version and the configuration as immutable snapshots replaced in one step, the
 // features and the busy flag as atomics. A reader never sees a value half built.
 class Valet {
 public:
@@ -98,8 +99,8 @@ public:
 private:
   static unsigned bit(FeatureFlag flag) { return 1U << static_cast<unsigned>(flag); }
 
-  std::atomic<std::shared_ptr<const VersionNumber>> installedVersion;
-  std::atomic<std::shared_ptr<const Configuration>> configuration;
+  SharedSnapshot<const VersionNumber> installedVersion;
+  SharedSnapshot<const Configuration> configuration;
   std::atomic<unsigned> featureBits{0};
   std::atomic<bool> busy{false};
 };
