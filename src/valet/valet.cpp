@@ -67,6 +67,7 @@ Valet::Configuration Valet::Configuration::decode(const QByteArray& json) {
 }
 
 Valet& Valet::shared() {
+  // The demonstration-mode scanner will be chosen here, once, when the site scan joins.
   static Valet instance;
   return instance;
 }
