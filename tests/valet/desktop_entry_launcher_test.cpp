@@ -1,9 +1,14 @@
 #include "valet/desktop_entry_launcher.h"
 
+#include "base/active_shell.h"
+#include "base/platform_dialect.h"
+#include "base/real_shell.h"
+
 #include "support/pump_events.h"
 #include "support/scoped_environment_variable.h"
 #include "valet/active_application_launcher.h"
 #include "valet/application.h"
+#include "valet/platform_application_launcher.h"
 #include "valet_test_files.h"
 
 #include <QDeadlineTimer>
@@ -102,6 +107,23 @@ TEST_F(DesktopEntryLauncherTest, EntriesThatCannotOrMustNotBeUsedAreSkipped) {
   EXPECT_EQ(find("Sublime Merge"), (ProgramLaunch{path("bin/smerge"), {}, 0}));
   EXPECT_EQ(find("PhpStorm"), (ProgramLaunch{path("bin/editor"), {"--second"}, 1}));
   EXPECT_EQ(find("Tool"), std::nullopt);
+}
+
+// Outside macOS, and with the real shell in place, the platform's launcher reads the desktop
+// entries and looks commands up on the login PATH.
+TEST_F(DesktopEntryLauncherTest, ThePlatformLauncherUsesTheEntriesAndTheLoginPath) {
+  if (PlatformDialect::isMacOS) {
+    GTEST_SKIP() << "macOS finds programs with its open tool";
+  }
+  command("code");
+  command("smerge");
+  entry("system/applications/code.desktop", entryText("Visual Studio Code", "code %F"));
+  const ActiveShell::Override shell(
+      std::make_shared<RealShell>(PlatformDialect::commandShell(), path("bin") + "\n"));
+  PlatformApplicationLauncher platform;
+  EXPECT_TRUE(platform.isInstalled("Visual Studio Code", 2000ms));
+  EXPECT_TRUE(platform.isInstalled("Sublime Merge", 2000ms));
+  EXPECT_FALSE(platform.isInstalled("Sublime Text", 2000ms));
 }
 
 TEST_F(DesktopEntryLauncherTest, ASearchPastItsDeadlineFindsNothing) {
