@@ -137,12 +137,27 @@ QString PhpConfigurationFile::stripIniLineComment(const QString& line) {
 
 QString PhpConfigurationFile::replacedValueLine(const QString& line, const QString& oldValue,
                                                 const QString& newValue) {
-  QStringList pieces = line.split(QLatin1Char('='));
-  if (pieces.size() < 2 || oldValue.isEmpty()) {
+  // Only the value itself changes: the key, the blanks around "=" and a trailing comment that
+  // happens to repeat the value stay as they are, and a value that holds "=" is found whole.
+  const qsizetype separator = line.indexOf(QLatin1Char('='));
+  if (separator < 0) {
     return line;
   }
-  pieces[1].replace(oldValue, newValue);
-  return pieces.join(QLatin1Char('='));
+  const qsizetype valueStart = separator + 1;
+  if (oldValue.isEmpty()) {
+    qsizetype insertAt = valueStart;
+    while (insertAt < line.size() && (line[insertAt] == u' ' || line[insertAt] == u'\t')) {
+      ++insertAt;
+    }
+    const bool needsBlank = insertAt < line.size() && insertAt == valueStart;
+    return line.left(insertAt) + newValue + (needsBlank ? QStringLiteral(" ") : QString()) +
+           line.mid(insertAt);
+  }
+  const qsizetype found = line.indexOf(oldValue, valueStart);
+  if (found < 0) {
+    return line;
+  }
+  return line.left(found) + newValue + line.mid(found + oldValue.size());
 }
 
 QString PhpConfigurationFile::readFromDisk(const QString& purpose) const {

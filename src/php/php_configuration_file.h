@@ -73,8 +73,8 @@ public:
   static Content parseContent(const QStringList& lines);
   // The text before the first "#", then before the first ";": quotes do not protect either.
   static QString stripIniLineComment(const QString& line);
-  // `line` with every occurrence of `oldValue` replaced by `newValue` between its first and its
-  // second "=" (or the end of the line).
+  // `line` with its value `oldValue` (the first occurrence after the first "=") replaced by
+  // `newValue`; an empty value is filled in after the blanks that follow "=".
   static QString replacedValueLine(const QString& line, const QString& oldValue,
                                    const QString& newValue);
 

@@ -122,7 +122,9 @@ TEST_F(PhpConfigurationFileReplaceTest, ChangesOnlyTheValueInItsLine) {
     QByteArray after;
   } cases[] = {
       {"comment holding the value", "memory_limit = 128M ; default 128M\n", "memory_limit", "512M",
-       "memory_limit = 512M ; default 512M\n"},
+       "memory_limit = 512M ; default 128M\n"},
+      {"value holding =", "k = \"a=b\"\n", "k", "\"x\"", "k = \"x\"\n"},
+      {"empty old value before a comment", "k = ;note\n", "k", "x", "k = x;note\n"},
       {"CRLF", "[PHP]\r\nmemory_limit = 128M\r\npost_max_size = 8M\r\n", "memory_limit", "512M",
        "[PHP]\r\nmemory_limit = 512M\r\npost_max_size = 8M\r\n"},
       {"no final newline", "a = 1\nmemory_limit=128M", "memory_limit", "1G",
@@ -165,8 +167,6 @@ TEST_F(PhpConfigurationFileReplaceTest, FailsWithoutWritingWhenNothingWouldChang
     ReplacementErrors error;
   } cases[] = {
       {"missing key", "k = 1\n", "missing", "2", ReplacementErrors::missingKey},
-      {"value holding =", "k = \"a=b\"\n", "k", "x", ReplacementErrors::unchangedLine},
-      {"empty old value", "k = ;note\n", "k", "x", ReplacementErrors::unchangedLine},
       {"same value", "k = 1\n", "k", "1", ReplacementErrors::unchangedLine},
       {"line feed in value", "k = 1\n", "k", "2\nextension=evil.so",
        ReplacementErrors::invalidValue},
