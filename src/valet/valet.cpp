@@ -6,15 +6,56 @@
 #include "base/jobs.h"
 #include "base/json_decoding.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/preferences.h"
 #include "base/version_compare.h"
+#include "valet/demonstration_interactor.h"
+#include "valet/fake_domain_scanner.h"
+#include "valet/valet_proxy.h"
+#include "valet/valet_scanner.h"
+#include "valet/valet_site.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
+
+// By folder, comparing code points of the canonically composed paths: no locale rules, so
+// "/srv/Zeta" comes before "/srv/alpha". Stable, so equal folders keep the scanner's order.
+ValetSites sortedByFolder(const ValetSites& sites) {
+  std::vector<std::pair<std::u32string, std::shared_ptr<const ValetSite>>> keyed;
+  keyed.reserve(static_cast<std::size_t>(sites.size()));
+  for (const auto& site : sites) {
+    keyed.emplace_back(site->absolutePath.normalized(QString::NormalizationForm_C).toStdU32String(),
+                       site);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  ValetSites sorted;
+  sorted.reserve(sites.size());
+  for (auto& entry : keyed) {
+    sorted.append(std::move(entry.second));
+  }
+  return sorted;
+}
+
+template <class Entry>
+QList<std::shared_ptr<const Entry>> withReplacement(QList<std::shared_ptr<const Entry>> list,
+                                                    const std::shared_ptr<const Entry>& previous,
+                                                    std::shared_ptr<const Entry> updated) {
+  const qsizetype index = list.indexOf(previous);
+  if (index >= 0) {
+    list[index] = std::move(updated);
+  }
+  return list;
+}
 
 std::optional<QString> optionalString(const QJsonObject& object, const QString& name) {
   const QJsonValue value = object.value(name);
@@ -67,9 +108,22 @@ Valet::Configuration Valet::Configuration::decode(const QByteArray& json) {
 }
 
 Valet& Valet::shared() {
-  // The demonstration-mode scanner will be chosen here, once, when the site scan joins.
-  static Valet instance;
+  static Valet& instance = []() -> Valet& {
+    static Valet made;
+    installMarketingModeScanner();
+    return made;
+  }();
   return instance;
+}
+
+bool Valet::installMarketingModeScanner() {
+  if (!qEnvironmentVariableIsSet("CORVANE_MARKETING_MODE")) {
+    return false;
+  }
+  Log::info(QStringLiteral("Using a fake list of sites for Marketing Mode!"));
+  ValetScanner::install(std::make_shared<FakeDomainScanner>());
+  installDemonstrationInteractor();
+  return true;
 }
 
 std::optional<VersionNumber> Valet::version() const {
@@ -204,4 +258,57 @@ Valet::BusyClaim Valet::claimBusy() {
     return BusyClaim(this);
   }
   return BusyClaim();
+}
+
+ValetSites Valet::sites() const {
+  return scanned.load()->sites;
+}
+
+ValetProxies Valet::proxies() const {
+  return scanned.load()->proxies;
+}
+
+void Valet::reloadSites() {
+  const BusyClaim claim = claimBusy();
+  if (!claim) {
+    return;
+  }
+  const auto scanner = ValetScanner::active();
+  const auto loaded = config();
+  ScannedDomains domains;
+  if (loaded) {
+    domains.sites = sortedByFolder(scanner->resolveSites(loaded->paths));
+  }
+  domains.proxies =
+      scanner->resolveProxies(Paths::homePath() + QStringLiteral("/.config/valet/Nginx"));
+  if (loaded && loaded->defaultSite) {
+    if (auto site = scanner->resolveSite(*loaded->defaultSite)) {
+      domains.sites.prepend(std::move(site));
+    }
+  }
+  Log::info(QString::number(domains.sites.size()) + QStringLiteral(" sites & ") +
+            QString::number(domains.proxies.size()) +
+            QStringLiteral(" proxies have been scanned."));
+  publish(std::move(domains));
+}
+
+void Valet::publish(ScannedDomains domains) {
+  const std::lock_guard lock(publication);
+  scanned.store(std::make_shared<const ScannedDomains>(std::move(domains)));
+}
+
+void Valet::replaceSite(const std::shared_ptr<const ValetSite>& previous,
+                        std::shared_ptr<const ValetSite> updated) {
+  const std::lock_guard lock(publication);
+  const auto current = scanned.load();
+  scanned.store(std::make_shared<const ScannedDomains>(ScannedDomains{
+      withReplacement(current->sites, previous, std::move(updated)), current->proxies}));
+}
+
+void Valet::replaceProxy(const std::shared_ptr<const ValetProxy>& previous,
+                         std::shared_ptr<const ValetProxy> updated) {
+  const std::lock_guard lock(publication);
+  const auto current = scanned.load();
+  scanned.store(std::make_shared<const ScannedDomains>(ScannedDomains{
+      current->sites, withReplacement(current->proxies, previous, std::move(updated))}));
 }

@@ -2,6 +2,7 @@
 
 #include "base/shared_snapshot.h"
 #include "base/version_number.h"
+#include "valet/domain_scanner.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The installed Laravel Valet: its version, its configuration, the features its major version
@@ -73,9 +75,31 @@ public:
   // Runs a shell command: background jobs only.
   static bool hasPlatformIssues();
 
+  // Demonstration mode: with "CORVANE_MARKETING_MODE" in the environment (any value, the empty
+  // one too) the demonstration scanner is put in place, and with it the demonstration
+  // interactor, so that no action on a demonstration site runs a command. shared() runs it once,
+  // when it makes the model. True when the demonstration was put in place.
+  static bool installMarketingModeScanner();
+
+  // The last scan's results: the default site first, then the others by folder; the proxies in
+  // the scanner's order. Each list is one immutable snapshot, replaced whole by the next scan.
+  ValetSites sites() const;
+  ValetProxies proxies() const;
+
+  // Scans the configured folders, the default site and the Nginx folder with the active scanner
+  // and publishes the results. Skipped, not queued, while another scan runs. Blocks on the disk:
+  // background jobs only.
+  void reloadSites();
+
+  // Puts `updated` where `previous` stands in the published list; nothing when a newer scan has
+  // dropped `previous` already. How a changed site or proxy is published.
+  void replaceSite(const std::shared_ptr<const ValetSite>& previous,
+                   std::shared_ptr<const ValetSite> updated);
+  void replaceProxy(const std::shared_ptr<const ValetProxy>& previous,
+                    std::shared_ptr<const ValetProxy> updated);
+
   // The scan's guard. Whoever holds a claim is the one scan running; the flag is released when
-  // the claim ends, also when the scan throws. The scan's results, the sites and proxies, will be
-  // published here as snapshots of their own.
+  // the claim ends, also when the scan throws.
   class BusyClaim {
   public:
     BusyClaim() = default;
@@ -97,10 +121,19 @@ public:
   BusyClaim claimBusy();
 
 private:
+  struct ScannedDomains {
+    ValetSites sites;
+    ValetProxies proxies;
+  };
+
   static unsigned bit(FeatureFlag flag) { return 1U << static_cast<unsigned>(flag); }
+  void publish(ScannedDomains domains);
 
   SharedSnapshot<const VersionNumber> installedVersion;
   SharedSnapshot<const Configuration> configuration;
   std::atomic<unsigned> featureBits{0};
   std::atomic<bool> busy{false};
+  SharedSnapshot<const ScannedDomains> scanned{std::make_shared<const ScannedDomains>()};
+  // Orders the replacement of one entry with the publication of a whole scan.
+  std::mutex publication;
 };
