@@ -38,8 +38,10 @@ QString sedLiteralReplacement(const QString& replacement) {
   return escapeEach(replacement, u"\\/&", QStringLiteral("\\\n"));
 }
 
-QString sedInPlaceCommandLine(const QString& file, const QString& search,
-                              const QString& replacement) {
+namespace {
+
+// The sed command line that applies `expression` to `file` in place.
+QString sedCommandLine(const QString& file, const QString& expression) {
   const QString gsed = Paths::binPath() + QStringLiteral("/gsed");
   const bool useGsed = ActiveFileSystem::shared()->fileExists(gsed);
   const bool gnu = useGsed || PlatformDialect::systemSedIsGnu;
@@ -48,13 +50,29 @@ QString sedInPlaceCommandLine(const QString& file, const QString& search,
   for (const QString& option : PlatformDialect::sedInPlaceOptions(gnu)) {
     words << (option.isEmpty() ? shellQuote(option) : option);
   }
-  const QString expression = QStringLiteral("s/") + sedLiteralPattern(search) +
-                             QLatin1Char('/') + sedLiteralReplacement(replacement) +
-                             QStringLiteral("/g");
   words << shellQuote(expression) << shellQuote(file);
   return words.join(QLatin1Char(' '));
 }
 
+}  // namespace
+
+QString sedInPlaceCommandLine(const QString& file, const QString& search,
+                              const QString& replacement) {
+  return sedCommandLine(file, QStringLiteral("s/") + sedLiteralPattern(search) + QLatin1Char('/') +
+                                  sedLiteralReplacement(replacement) + QStringLiteral("/g"));
+}
+
 void sedInPlace(const QString& file, const QString& search, const QString& replacement) {
   ActiveShell::shared()->runQuietly(sedInPlaceCommandLine(file, search, replacement));
+}
+
+QString sedReplaceWholeLinesCommandLine(const QString& file, const QString& line,
+                                        const QString& replacement) {
+  return sedCommandLine(file, QStringLiteral("s/^") + sedLiteralPattern(line) +
+                                  QStringLiteral("$/") + sedLiteralReplacement(replacement) +
+                                  QLatin1Char('/'));
+}
+
+void sedReplaceWholeLines(const QString& file, const QString& line, const QString& replacement) {
+  ActiveShell::shared()->runQuietly(sedReplaceWholeLinesCommandLine(file, line, replacement));
 }

@@ -12,6 +12,15 @@ void sedInPlace(const QString& file, const QString& search, const QString& repla
 QString sedInPlaceCommandLine(const QString& file, const QString& search,
                               const QString& replacement);
 
+// Replaces every line of `file` that equals `line` as a whole with `replacement`, in place; a
+// line that merely contains `line` stays as it is. The same literal texts, sed and reporting as
+// sedInPlace.
+void sedReplaceWholeLines(const QString& file, const QString& line, const QString& replacement);
+
+// The command line sedReplaceWholeLines runs.
+QString sedReplaceWholeLinesCommandLine(const QString& file, const QString& line,
+                                        const QString& replacement);
+
 // `search` as a basic regular expression that matches exactly that text.
 QString sedLiteralPattern(const QString& search);
 // `replacement` as sed replacement text that inserts exactly that text.

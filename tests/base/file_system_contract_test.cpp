@@ -3,6 +3,9 @@
 #include "base/real_file_system.h"
 #include "base/testable_file_system.h"
 
+#include "support/thrown_error.h"
+#include "support/homed_real_file_system.h"
+
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,14 +16,6 @@
 
 namespace {
 
-class HomedRealFileSystem : public RealFileSystem {
-public:
-  explicit HomedRealFileSystem(QString home) : home(std::move(home)) {}
-  QString homeDirectory() const override { return home; }
-
-private:
-  QString home;
-};
 
 // Each environment gives a file system whose folders `root` and `home` exist, and a way to make
 // a symbolic link, which the protocol itself does not offer.
@@ -67,16 +62,6 @@ protected:
   QString at(const QString& name) const { return environment.root + QLatin1Char('/') + name; }
   FileSystemProtocol& fs() { return *environment.fs; }
 
-  template <class Operation>
-  FileSystemError::Code failureOf(Operation operation) {
-    try {
-      operation();
-    } catch (const FileSystemError& error) {
-      return error.code;
-    }
-    ADD_FAILURE() << "no FileSystemError was thrown";
-    return FileSystemError::ioError;
-  }
 
   QStringList sortedListing(const QString& path) {
     QStringList names = fs().listDirectory(path);
@@ -102,7 +87,7 @@ TYPED_TEST_SUITE(FileSystemContractTest, Environments, EnvironmentNames);
 TYPED_TEST(FileSystemContractTest, WritesReadsAndReplacesText) {
   FileSystemProtocol& fs = this->fs();
   const QString file = this->at(QStringLiteral("php.ini"));
-  EXPECT_EQ(this->failureOf([&] { fs.readString(file); }), FileSystemError::fileMissing);
+  EXPECT_EQ(failureOf([&] { fs.readString(file); }), FileSystemError::fileMissing);
   fs.writeString(file, QStringLiteral("memory_limit = 512M\n; ünïcode ✓\n"));
   EXPECT_EQ(fs.readString(file), QStringLiteral("memory_limit = 512M\n; ünïcode ✓\n"));
   fs.writeString(file, QStringLiteral("x"));
@@ -132,7 +117,7 @@ TYPED_TEST(FileSystemContractTest, MissingPathsTestFalse) {
 TYPED_TEST(FileSystemContractTest, CreatesFolders) {
   FileSystemProtocol& fs = this->fs();
   fs.createDirectory(this->at(QStringLiteral("bin")), false);
-  EXPECT_EQ(this->failureOf([&] { fs.createDirectory(this->at(QStringLiteral("bin")), false); }),
+  EXPECT_EQ(failureOf([&] { fs.createDirectory(this->at(QStringLiteral("bin")), false); }),
             FileSystemError::alreadyExists);
 
   fs.createDirectory(this->at(QStringLiteral("a/b/c")), true);
@@ -146,7 +131,7 @@ TYPED_TEST(FileSystemContractTest, CreatesFolders) {
   fs.createDirectory(this->at(QStringLiteral("a/b/c")), true);
   EXPECT_EQ(fs.readString(this->at(QStringLiteral("a/b/c/kept"))), QStringLiteral("kept"));
   EXPECT_EQ(
-      this->failureOf([&] { fs.createDirectory(this->at(QStringLiteral("a/b/c/kept")), true); }),
+      failureOf([&] { fs.createDirectory(this->at(QStringLiteral("a/b/c/kept")), true); }),
       FileSystemError::alreadyExists);
 }
 
@@ -209,7 +194,7 @@ TYPED_TEST(FileSystemContractTest, SymbolicLinks) {
             this->at(QStringLiteral("Cellar/php")));
   EXPECT_TRUE(fs.isSymlink(this->at(QStringLiteral("opt"))));
   EXPECT_FALSE(fs.isDirectory(this->at(QStringLiteral("opt"))));
-  EXPECT_EQ(this->failureOf([&] { fs.symlinkDestination(this->at(QStringLiteral("Cellar"))); }),
+  EXPECT_EQ(failureOf([&] { fs.symlinkDestination(this->at(QStringLiteral("Cellar"))); }),
             FileSystemError::notSymlink);
 
   // Writing through the link replaces its target and keeps the link.
@@ -233,7 +218,7 @@ TYPED_TEST(FileSystemContractTest, MakeExecutable) {
   fs.makeExecutable(script);
   EXPECT_TRUE(fs.isExecutableFile(script));
   EXPECT_EQ(fs.readString(script), QStringLiteral("#!/bin/sh\n"));
-  EXPECT_EQ(this->failureOf([&] { fs.makeExecutable(this->at(QStringLiteral("missing"))); }),
+  EXPECT_EQ(failureOf([&] { fs.makeExecutable(this->at(QStringLiteral("missing"))); }),
             FileSystemError::fileMissing);
 }
 

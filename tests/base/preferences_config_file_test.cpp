@@ -12,55 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "support/homed_real_file_system.h"
+#include "support/recording_shell.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <mutex>
 
 namespace {
-
-// Records every command line and runs it with /bin/sh.
-class RecordingShell : public ShellProtocol {
-public:
-  QStringList commands() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
-
-  QString PATH() const override { return {}; }
-
-  ShellOutput capture(const QString& command) override {
-    {
-      const std::lock_guard lock(mutex);
-      recorded.append(command);
-    }
-    QProcess process;
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    process.waitForFinished();
-    return {QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-  }
-
-  void runQuietly(const QString& command) override { capture(command); }
-
-  AttachedOutput attach(const QString& command, const OutputHandler&, double) override {
-    return {{}, capture(command)};
-  }
-
-private:
-  mutable std::mutex mutex;
-  QStringList recorded;
-};
-
-// The disk, with "~" standing for a folder of the test's own.
-class DiskUnderHome : public RealFileSystem {
-public:
-  explicit DiskUnderHome(QString home) : home(std::move(home)) {}
-  QString homeDirectory() const override { return home; }
-
-private:
-  QString home;
-};
 
 class PreferencesConfigFileTest : public testing::Test {
 protected:
@@ -90,7 +50,7 @@ protected:
   // Runs the loader with `shell` in place and returns what it logged.
   QString load(const std::shared_ptr<ShellProtocol>& shell) {
     const ActiveShell::Override shellGuard(shell);
-    const ActiveFileSystem::Override filesGuard(std::make_shared<DiskUnderHome>(home));
+    const ActiveFileSystem::Override filesGuard(std::make_shared<HomedRealFileSystem>(home));
     const Log::Verbosity before = Log::shared().verbosity();
     Log::shared().setVerbosity(Log::Verbosity::info);
     testing::internal::CaptureStdout();
@@ -120,7 +80,7 @@ const QString malformed = QStringLiteral(
 TEST_F(PreferencesConfigFileTest, BothFilesReadTheNewOneAndCopyNothing) {
   write(outdatedFile(), R"({"scan_apps": ["Old"]})");
   write(configFile(), R"({"scan_apps": ["New"]})");
-  auto shell = std::make_shared<RecordingShell>();
+  auto shell = std::make_shared<RecordingShell>(QString(), true);
 
   EXPECT_EQ(load(shell), found + parsed);
   EXPECT_EQ(shell->commands(), QStringList{QStringLiteral("mkdir -p ") + quotedHome() +
@@ -131,7 +91,7 @@ TEST_F(PreferencesConfigFileTest, BothFilesReadTheNewOneAndCopyNothing) {
 TEST_F(PreferencesConfigFileTest, OnlyTheOldFileIsCopiedAndParsedInTheSameRun) {
   const QByteArray old = R"({"services": ["mailpit", "redis"]})";
   write(outdatedFile(), old);
-  auto shell = std::make_shared<RecordingShell>();
+  auto shell = std::make_shared<RecordingShell>(QString(), true);
 
   EXPECT_EQ(load(shell),
             QStringLiteral("An outdated configuration file was found. Moving it...\n"
@@ -162,7 +122,7 @@ TEST_F(PreferencesConfigFileTest, ACopyThatDidNotHappenIsAWarningNotASuccess) {
 }
 
 TEST_F(PreferencesConfigFileTest, NoFileLeavesEverythingEmptyWithoutAWarning) {
-  auto shell = std::make_shared<RecordingShell>();
+  auto shell = std::make_shared<RecordingShell>(QString(), true);
   EXPECT_EQ(load(shell),
             QStringLiteral("There was no /.config/corvane/config.json file to be loaded.\n"));
   EXPECT_TRUE(QFileInfo(configFolder()).isDir());
@@ -212,7 +172,7 @@ TEST_F(PreferencesConfigFileTest, BadInputIsOneWarningAndNothingOfTheFileIsUsed)
     write(configFile(), c.file);
     const QDateTime modified = QFileInfo(configFile()).lastModified();
 
-    EXPECT_EQ(load(std::make_shared<RecordingShell>()), found + malformed);
+    EXPECT_EQ(load(std::make_shared<RecordingShell>(QString(), true)), found + malformed);
     EXPECT_EQ(*preferences.customPreferences(), CustomPrefs::empty());
     EXPECT_EQ(read(configFile()), c.file);
     EXPECT_EQ(QFileInfo(configFile()).lastModified(), modified);

@@ -1,5 +1,8 @@
 #include "base/real_file_system.h"
 
+#include "support/thrown_error.h"
+#include "support/homed_real_file_system.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -12,15 +15,6 @@
 
 namespace {
 
-// The real file system with a home folder of the test's choosing.
-class HomedRealFileSystem : public RealFileSystem {
-public:
-  explicit HomedRealFileSystem(QString home) : home(std::move(home)) {}
-  QString homeDirectory() const override { return home; }
-
-private:
-  QString home;
-};
 
 QByteArray native(const QString& path) {
   return QFile::encodeName(path);
@@ -42,16 +36,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-template <class Operation>
-FileSystemError::Code failureOf(Operation operation) {
-  try {
-    operation();
-  } catch (const FileSystemError& error) {
-    return error.code;
-  }
-  ADD_FAILURE() << "no FileSystemError was thrown";
-  return FileSystemError::ioError;
-}
 
 QStringList sorted(QStringList list) {
   list.sort();

@@ -1,6 +1,6 @@
+#include "base/sed_in_place.h"
 #include "base/paths.h"
 #include "base/run_brew.h"
-#include "base/sed_in_place.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,16 +36,11 @@ TEST(SedInPlaceTest, ReplacesExactlyTheLiteralText) {
     const char* search;
     const char* replacement;
   } cases[] = {
-      {"a/b", "c/d"},
-      {"\\/", "//"},
-      {"&", "&&"},
-      {".*", "none"},
-      {"x", "y/e"},
-      {"x", "y/w /tmp/corvane-sed-pwn"},
-      {"[a-z]", "^$"},
-      {"$HOME", "\\1\\n"},
-      {"it's", "'quoted'"},
-      {";extension=x.so", "extension=x.so"},
+      {"a/b", "c/d"},       {"\\/", "//"},
+      {"&", "&&"},          {".*", "none"},
+      {"x", "y/e"},         {"x", "y/w /tmp/corvane-sed-pwn"},
+      {"[a-z]", "^$"},      {"$HOME", "\\1\\n"},
+      {"it's", "'quoted'"}, {";extension=x.so", "extension=x.so"},
       {"x", "two\nlines"},
   };
   const QByteArray original =
@@ -65,6 +60,21 @@ TEST(SedInPlaceTest, ReplacesExactlyTheLiteralText) {
   EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/corvane-sed-pwn")));
 }
 
+TEST(SedInPlaceTest, ReplacesOnlyLinesThatEqualTheTextAsAWhole) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("php.ini"));
+  writeAll(path,
+           "extension=x.so\nzend_extension=x.so\n; extension=x.so\nextension=x.so \n"
+           "extension=x.so\r\n[a]*&\\/.$\nextension=x.so");
+  runInBash(sedReplaceWholeLinesCommandLine(path, QStringLiteral("extension=x.so"),
+                                            QStringLiteral("; extension=x.so")));
+  runInBash(
+      sedReplaceWholeLinesCommandLine(path, QStringLiteral("[a]*&\\/.$"), QStringLiteral("&\\1/")));
+  EXPECT_EQ(readAll(path),
+            "; extension=x.so\nzend_extension=x.so\n; extension=x.so\nextension=x.so \n"
+            "extension=x.so\r\n&\\1/\n; extension=x.so");
+}
+
 TEST(SedInPlaceTest, EditsAFileWhosePathHoldsBlanksAndQuotesThroughItsLink) {
   QTemporaryDir folder;
   const QString target = folder.filePath(QStringLiteral("it's a file.ini"));
@@ -78,8 +88,8 @@ TEST(SedInPlaceTest, EditsAFileWhosePathHoldsBlanksAndQuotesThroughItsLink) {
 
 TEST(SedInPlaceTest, UsesTheSystemSedInItsDialectWithoutHomebrewsGsed) {
   const Paths::PrefixOverride prefix(Paths::HomebrewDir::opt);  // no gsed under /opt/homebrew here
-  const QString line = sedInPlaceCommandLine(QStringLiteral("/f"), QStringLiteral("a"),
-                                             QStringLiteral("b"));
+  const QString line =
+      sedInPlaceCommandLine(QStringLiteral("/f"), QStringLiteral("a"), QStringLiteral("b"));
 #if defined(Q_OS_MACOS)
   EXPECT_EQ(line, QStringLiteral("sed -i '' 's/a/b/g' '/f'"));
 #else

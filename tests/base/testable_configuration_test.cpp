@@ -7,6 +7,8 @@
 #include "base/paths.h"
 #include "support/scoped_environment_variable.h"
 
+#include "support/thrown_error.h"
+
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonArray>
@@ -47,16 +49,6 @@ std::string literalPattern(const QString& text) {
   return pattern;
 }
 
-template <class Decode>
-JsonDecodeError decodeError(Decode decode) {
-  try {
-    decode();
-  } catch (const JsonDecodeError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "decoding succeeded";
-  return JsonDecodeError(QString());
-}
 
 TEST(TestableConfigurationTest, LoadsTheSampleAndRoundTrips) {
   const TestableConfiguration configuration = TestableConfiguration::load(fixture);

@@ -1,6 +1,8 @@
 #include "base/testable_file_system.h"
 #include "base/json_decoding.h"
 
+#include "support/thrown_error.h"
+
 #include <gtest/gtest.h>
 #include <QJsonDocument>
 
@@ -11,16 +13,6 @@ namespace {
 
 using Type = FakeFileType;
 
-template <class Operation>
-FileSystemError::Code failureOf(Operation operation) {
-  try {
-    operation();
-  } catch (const FileSystemError& error) {
-    return error.code;
-  }
-  ADD_FAILURE() << "no FileSystemError was thrown";
-  return FileSystemError::ioError;
-}
 
 QStringList keys(const FakeFiles& files) {
   QStringList result;

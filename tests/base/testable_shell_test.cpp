@@ -6,6 +6,8 @@
 #include "support/scoped_environment_variable.h"
 
 #include <gmock/gmock.h>
+#include "support/thrown_error.h"
+
 #include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,16 +31,6 @@ QJsonObject parseObject(const char* json) {
 }
 
 // Runs `decode` and hands back the error it must throw.
-template <class Decode>
-JsonDecodeError decodeError(Decode decode) {
-  try {
-    decode();
-  } catch (const JsonDecodeError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "decoding succeeded";
-  return JsonDecodeError(QString());
-}
 
 // Neither of the variables that mark a test run, so that delays are waited for.
 struct OutsideTests {
