@@ -1,11 +1,29 @@
 #include "php/xdebug.h"
 
+#include "php/php_configuration_file.h"
+
+namespace {
+
+const QString modeKey = QStringLiteral("xdebug.mode");
+
+}  // namespace
+
 const QStringList& Xdebug::modes() {
   static const QStringList known = {
       QStringLiteral("develop"), QStringLiteral("coverage"), QStringLiteral("debug"),
       QStringLiteral("gcstats"), QStringLiteral("profile"),  QStringLiteral("trace"),
   };
   return known;
+}
+
+QStringList Xdebug::activeModes(const IniFiles& iniFiles) {
+  const std::shared_ptr<PhpConfigurationFile> file = lastIniFileWithKey(iniFiles, modeKey);
+  if (!file) {
+    return {};
+  }
+  // The file can change between the two reads (an edit on another thread); no entry then.
+  const std::optional<PhpConfigurationFile::ConfigValue> entry = file->get(modeKey);
+  return entry ? modesFromValue(entry->value) : QStringList();
 }
 
 QStringList Xdebug::modesFromValue(const QString& value) {

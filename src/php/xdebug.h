@@ -1,5 +1,7 @@
 #pragma once
 
+#include "php/ini_file_lookup.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,10 @@ public:
 
   // The modes the menu offers, in the order it lists them.
   static const QStringList& modes();
+
+  // The modes named by the last of the ini files that holds "xdebug.mode"; none when no file
+  // holds the key.
+  static QStringList activeModes(const IniFiles& iniFiles);
 
   // The known modes named in a value of "xdebug.mode", in the value's order. Pieces are compared
   // untrimmed, so "debug, develop" names only debug; a repeated mode is listed each time.

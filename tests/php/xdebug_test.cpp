@@ -1,8 +1,15 @@
 #include "php/xdebug.h"
 
+#include "php/php_configuration_file.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+struct IniText {
+  const char* path;
+  const char* text;
+};
 
 TEST(XdebugTest, KnowsTheSixModesInMenuOrder) {
   EXPECT_EQ(Xdebug::modes(),
@@ -27,6 +34,46 @@ TEST(XdebugTest, ReadsTheKnownModesOfAValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(Xdebug::modesFromValue(QString::fromLatin1(c.value)), c.expected);
+  }
+}
+
+TEST(XdebugTest, TheLastIniFileHoldingTheModeDecides) {
+  const struct {
+    const char* name;
+    QList<IniText> files;
+    QStringList expected;
+  } cases[] = {
+      {"no files", {}, {}},
+      {"no file holds the key", {{"/php.ini", "memory_limit = 1G\n"}}, {}},
+      {"one file",
+       {{"/php.ini", "memory_limit = 1G\nxdebug.mode=debug,develop\n"}},
+       {"debug", "develop"}},
+      {"in a section, spaced and commented",
+       {{"/php.ini", "[xdebug]\nxdebug.mode = coverage,profile ; was debug\n"}},
+       {"coverage", "profile"}},
+      {"a blank after the comma", {{"/php.ini", "xdebug.mode = debug, develop\n"}}, {"debug"}},
+      {"off", {{"/php.ini", "xdebug.mode = off\n"}}, {}},
+      {"an empty value is no entry", {{"/php.ini", "xdebug.mode =\n"}}, {}},
+      {"the later file wins",
+       {{"/php.ini", "xdebug.mode = coverage\n"},
+        {"/conf.d/20-xdebug.ini", "zend_extension=xdebug.so\nxdebug.mode = trace,trace\n"}},
+       {"trace", "trace"}},
+      {"the later file wins, even with nothing active",
+       {{"/php.ini", "xdebug.mode = coverage\n"}, {"/conf.d/20-xdebug.ini", "xdebug.mode=off"}},
+       {}},
+      {"a commented line does not hold the key",
+       {{"/php.ini", "xdebug.mode = gcstats\r\n"},
+        {"/conf.d/20-xdebug.ini", "; xdebug.mode = debug\n"}},
+       {"gcstats"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniFiles files;
+    for (const IniText& file : c.files) {
+      files.append(std::make_shared<PhpConfigurationFile>(QString::fromUtf8(file.path),
+                                                          QString::fromUtf8(file.text)));
+    }
+    EXPECT_EQ(Xdebug::activeModes(files), c.expected);
   }
 }
 
