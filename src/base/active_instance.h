@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include "base/shared_snapshot.h"
+
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -45,8 +46,8 @@ public:
   static void install(std::shared_ptr<Protocol> value) { slot().store(std::move(value)); }
 
 private:
-  static std::atomic<std::shared_ptr<Protocol>>& slot() {
-    static std::atomic<std::shared_ptr<Protocol>> value;
+  static SharedSnapshot<Protocol>& slot() {
+    static SharedSnapshot<Protocol> value;
     return value;
   }
 };

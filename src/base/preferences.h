@@ -2,12 +2,12 @@
 
 #include "base/custom_prefs.h"
 #include "base/preference_name.h"
+#include "base/shared_snapshot.h"
 #include "base/user_defaults.h"
 
 #include <QLatin1String>
 #include <QString>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +70,6 @@ private:
 
   std::shared_ptr<UserDefaults> defaults;
   // Replaced whole, never changed in place, so readers on any thread see one consistent snapshot.
-  std::atomic<std::shared_ptr<const PreferenceCache>> cache;
-  std::atomic<std::shared_ptr<const CustomPrefs>> custom;
+  SharedSnapshot<const PreferenceCache> cache;
+  SharedSnapshot<const CustomPrefs> custom;
 };

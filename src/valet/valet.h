@@ -1,0 +1,106 @@
+#pragma once
+
+#include "base/shared_snapshot.h"
+#include "base/version_number.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+// The installed Laravel Valet: its version, its configuration, the features its major version
+// supports, and the flag that keeps a second scan of its sites from starting.
+//
+// Background jobs and the main thread read these at the same time, so each value is published
+// whole: the version and the configuration as immutable snapshots replaced in one step, the
+// features and the busy flag as atomics. A reader never sees a value half built.
+class Valet {
+public:
+  enum class FeatureFlag { isolatedSites };
+
+  // Valet's own "~/.config/valet/config.json"; other members of the file are ignored.
+  struct Configuration {
+    QString tld;                         // "tld", required: the top-level domain of every site
+    QStringList paths;                   // "paths", required: the folders whose entries are sites
+    std::optional<QString> loopback;     // "loopback"
+    std::optional<QString> defaultSite;  // "default": the folder of Valet's default site
+
+    // Throws JsonDecodeError when the text is not a JSON object, "tld" or "paths" is missing, or
+    // any of the four members holds another type (a null optional member counts as missing).
+    static Configuration decode(const QByteArray& json);
+  };
+
+  static QString configurationPath() { return QStringLiteral("~/.config/valet/config.json"); }
+  static QString recommendedMinimumVersion() { return QStringLiteral("2.16.2"); }
+
+  // The one model of the process, made on first use. Tests make their own.
+  static Valet& shared();
+
+  Valet() = default;
+  Valet(const Valet&) = delete;
+  Valet& operator=(const Valet&) = delete;
+
+  // Stored by the start-up's environment checks from "valet --version".
+  std::optional<VersionNumber> version() const;
+  void setVersion(const VersionNumber& value);
+
+  // The last configuration decoded successfully, or nothing before the first one.
+  std::shared_ptr<const Configuration> config() const;
+  // Reads and decodes the configuration file through the active file system. A failure is
+  // logged and keeps the configuration loaded before. Blocks: background jobs only.
+  void loadConfiguration();
+
+  QList<FeatureFlag> features() const;
+  bool hasFeature(FeatureFlag flag) const;
+  // By the major version: 3 and 4 can isolate sites, 2 cannot, any other is not supported.
+  void evaluateFeatureSupport();
+  // Evaluates the features, then compares the version with the recommended minimum; an older one
+  // is logged and its alert shown on the main thread (not waited for).
+  void validateVersion();
+  // Shows, on the main thread, the alert about a top-level domain other than "test" while the
+  // user has not turned that warning off.
+  void notifyAboutUnsupportedTLD() const;
+
+  // Main thread only; each gives the response its alert ended with.
+  static int showMinimumVersionAlert(const QString& installedVersion);
+  static int showUnsupportedTldAlert();
+
+  // Whether "valet --version" reports Composer platform issues of Valet's own installation.
+  // Runs a shell command: background jobs only.
+  static bool hasPlatformIssues();
+
+  // The scan's guard. Whoever holds a claim is the one scan running; the flag is released when
+  // the claim ends, also when the scan throws. The scan's results, the sites and proxies, will be
+  // published here as snapshots of their own.
+  class BusyClaim {
+  public:
+    BusyClaim() = default;
+    BusyClaim(BusyClaim&& other) noexcept : owner(other.owner) { other.owner = nullptr; }
+    BusyClaim& operator=(BusyClaim&&) = delete;
+    ~BusyClaim();
+
+    // False when another scan held the flag already.
+    explicit operator bool() const { return owner != nullptr; }
+
+  private:
+    friend class Valet;
+    explicit BusyClaim(Valet* owner) : owner(owner) {}
+    Valet* owner = nullptr;
+  };
+
+  bool isBusy() const { return busy.load(); }
+  // Takes the flag only when it was free (compare-and-set), so of two callers at once one wins.
+  BusyClaim claimBusy();
+
+private:
+  static unsigned bit(FeatureFlag flag) { return 1U << static_cast<unsigned>(flag); }
+
+  SharedSnapshot<const VersionNumber> installedVersion;
+  SharedSnapshot<const Configuration> configuration;
+  std::atomic<unsigned> featureBits{0};
+  std::atomic<bool> busy{false};
+};

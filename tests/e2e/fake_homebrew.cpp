@@ -1,0 +1,568 @@
+#include "fake_homebrew.h"
+
+#include "base/machine_architecture.h"
+
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include <linux/magic.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* debianPhp = "/usr/bin/php8.2";
+constexpr const char* debianPhpCgi = "/usr/bin/php-cgi8.2";
+constexpr const char* prefixPath = "/usr/local";
+constexpr const char* temporaryPath = "/tmp";
+constexpr const char* homeFolder = "/tmp/home";
+constexpr const char* valetVersion = "4.5.0";
+
+std::optional<QString> reasonNotAvailable =
+    QStringLiteral("the sandbox was not entered (the test main calls FakeHomebrew::enterSandbox)");
+
+QString errorText(const char* what) {
+  return QStringLiteral("%1 failed: %2")
+      .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool isTmpfs(const char* path) {
+  struct statfs info {};
+  return statfs(path, &info) == 0 && info.f_type == TMPFS_MAGIC;
+}
+
+fs::path local(const QString& path) {
+  return fs::path(path.toStdString());
+}
+
+void writeFile(const QString& path, const QByteArray& content, bool executable = false) {
+  fs::create_directories(local(path).parent_path());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(content) != content.size()) {
+    throw std::runtime_error("cannot write " + path.toStdString());
+  }
+  file.close();
+  if (executable) {
+    fs::permissions(local(path), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+  }
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {};
+  }
+  return file.readAll();
+}
+
+void symlink(const QString& target, const QString& link) {
+  fs::create_directories(local(link).parent_path());
+  fs::remove(local(link));
+  fs::create_symlink(local(target), local(link));
+}
+
+// Empties a folder without following any link inside it.
+void emptyFolder(const char* path) {
+  for (const auto& entry : fs::directory_iterator(path)) {
+    fs::remove_all(entry.path());
+  }
+}
+
+// A script of tests/e2e/fake_homebrew with its placeholders filled in.
+QByteArray script(const QString& name, const QHash<QString, QString>& values) {
+  QString text = QString::fromUtf8(readFile(QStringLiteral(CORVANE_FAKE_HOMEBREW_DIR "/") + name));
+  if (text.isEmpty()) {
+    throw std::runtime_error("missing fake script " + name.toStdString());
+  }
+  QHash<QString, QString> all = values;
+  all.insert(QStringLiteral("PREFIX"), FakeHomebrew::prefix());
+  for (auto it = all.cbegin(); it != all.cend(); ++it) {
+    text.replace(QLatin1Char('@') + it.key() + QLatin1Char('@'), it.value());
+  }
+  return text.toUtf8();
+}
+
+const QStringList kegExecutables = {QStringLiteral("php"), QStringLiteral("php-config"),
+                                    QStringLiteral("php-cgi")};
+
+QString cellarKeg(const FakeHomebrew::Version& version) {
+  return QStringLiteral("Cellar/%1/%2").arg(version.formula, version.full);
+}
+
+QByteArray phpIni(const FakeHomebrew::Version& version) {
+  return QStringLiteral(
+             "[PHP]\n"
+             "; PHP %1 of the fake Homebrew prefix\n"
+             "memory_limit = %2\n"
+             "upload_max_filesize = 2M\n"
+             "post_max_size = 8M\n"
+             "display_errors = Off\n"
+             "error_reporting = E_ALL\n"
+             "\n"
+             "[Date]\n"
+             "date.timezone = UTC\n")
+      .arg(version.majorMinor, version.memoryLimit)
+      .toUtf8();
+}
+
+void writeEtc(const FakeHomebrew::Version& version) {
+  const QString etc = FakeHomebrew::etcPath(version.majorMinor);
+  const QString socket = version.majorMinor;
+  writeFile(etc + QStringLiteral("/php.ini"), phpIni(version));
+  writeFile(FakeHomebrew::confDPath(version.majorMinor, QStringLiteral("ext-calendar.ini")),
+            "[calendar]\nextension=\"calendar.so\"\n");
+  writeFile(FakeHomebrew::confDPath(version.majorMinor, QStringLiteral("ext-opcache.ini")),
+            "[opcache]\nzend_extension=\"opcache.so\"\n");
+  // Off at first: the tests that want Xdebug turn it on (where Debian's package is installed).
+  writeFile(FakeHomebrew::confDPath(version.majorMinor, QStringLiteral("ext-xdebug.ini")),
+            "[xdebug]\n; zend_extension=\"xdebug.so\"\nxdebug.mode=debug,develop\n");
+  writeFile(etc + QStringLiteral("/php-fpm.conf"),
+            QStringLiteral("[global]\npid = run/php-fpm.pid\nerror_log = log/php-fpm.log\n"
+                           "include=%1/php-fpm.d/*.conf\n")
+                .arg(etc)
+                .toUtf8());
+  writeFile(etc + QStringLiteral("/php-fpm.d/www.conf"),
+            "[www]\nuser = _www\ngroup = _www\nlisten = 127.0.0.1:9000\npm = dynamic\n"
+            "pm.max_children = 5\npm.start_servers = 2\npm.min_spare_servers = 1\n"
+            "pm.max_spare_servers = 3\n");
+  QString valetSocket = socket;
+  valetSocket.remove(QLatin1Char('.'));
+  writeFile(etc + QStringLiteral("/php-fpm.d/valet-fpm.conf"),
+            QStringLiteral("[valet]\nuser = root\ngroup = staff\n"
+                           "listen = %1/.config/valet/valet%2.sock\nlisten.owner = root\n"
+                           "listen.group = staff\nlisten.mode = 0777\npm = dynamic\n"
+                           "pm.max_children = 200\npm.start_servers = 2\n"
+                           "pm.min_spare_servers = 1\npm.max_spare_servers = 5\n")
+                .arg(FakeHomebrew::home(), valetSocket)
+                .toUtf8());
+}
+
+void writeKeg(const FakeHomebrew::Version& version) {
+  const QString keg = FakeHomebrew::kegPath(version.majorMinor);
+  const QHash<QString, QString> values = {
+      {QStringLiteral("VERSION"), version.full},
+      {QStringLiteral("ETC"), FakeHomebrew::etcPath(version.majorMinor)},
+      {QStringLiteral("KEG"), keg},
+  };
+  QHash<QString, QString> php = values;
+  php.insert(QStringLiteral("BINARY"), QLatin1String(debianPhp));
+  QHash<QString, QString> cgi = values;
+  // Debian's CGI binary when php8.2-cgi is there; otherwise the CLI binary stands in for it.
+  cgi.insert(QStringLiteral("BINARY"),
+             QLatin1String(access(debianPhpCgi, X_OK) == 0 ? debianPhpCgi : debianPhp));
+  writeFile(keg + QStringLiteral("/bin/php"), script(QStringLiteral("php"), php), true);
+  writeFile(keg + QStringLiteral("/bin/php-cgi"), script(QStringLiteral("php-cgi"), cgi), true);
+  writeFile(keg + QStringLiteral("/bin/php-config"), script(QStringLiteral("php-config"), values),
+            true);
+  const QString opt = FakeHomebrew::prefix() + QStringLiteral("/opt/");
+  symlink(QStringLiteral("../") + cellarKeg(version), opt + version.formula);
+  if (version.formula == QLatin1String("php")) {
+    symlink(QStringLiteral("../") + cellarKeg(version),
+            opt + QStringLiteral("php@") + version.majorMinor);
+  }
+}
+
+QByteArray phpPackageInfo() {
+  const FakeHomebrew::Version* plain = nullptr;
+  QStringList versioned;
+  for (const auto& version : FakeHomebrew::versions()) {
+    if (version.formula == QLatin1String("php")) {
+      plain = &version;
+    } else {
+      versioned.prepend(QLatin1Char('"') + version.formula + QLatin1Char('"'));
+    }
+  }
+  return QStringLiteral(
+             "[{\"name\":\"php\",\"full_name\":\"php\",\"tap\":\"homebrew/core\",\"oldnames\":[],"
+             "\"aliases\":[\"php@%1\"],\"versioned_formulae\":[%2],"
+             "\"desc\":\"General-purpose scripting language\",\"license\":\"PHP-3.01\","
+             "\"versions\":{\"stable\":\"%3\",\"head\":\"HEAD\",\"bottle\":true},"
+             "\"installed\":[{\"version\":\"%3\",\"used_options\":[],\"built_as_bottle\":true,"
+             "\"poured_from_bottle\":true,\"time\":1710000000,\"runtime_dependencies\":[],"
+             "\"installed_as_dependency\":false,\"installed_on_request\":true}],"
+             "\"linked_keg\":null,\"pinned\":false,\"outdated\":false,\"keg_only\":false}]\n")
+      .arg(plain->majorMinor, versioned.join(QLatin1Char(',')), plain->full)
+      .toUtf8();
+}
+
+void writeState() {
+  const QString state = FakeHomebrew::stateDirectory();
+  writeFile(state + QStringLiteral("/calls.log"), {});
+  writeFile(state + QStringLiteral("/calls.argv"), {});
+  writeFile(state + QStringLiteral("/lock"), {});
+  writeFile(state + QStringLiteral("/taps"), "homebrew/services\n");
+  QByteArray services;
+  for (const auto& version : FakeHomebrew::versions()) {
+    const bool linked = version.majorMinor == FakeHomebrew::initiallyLinkedVersion();
+    services += version.formula.toUtf8() + (linked ? "\tstarted\tnone\n" : "\tnone\tnone\n");
+  }
+  services += "nginx\tstarted\tnone\ndnsmasq\tstarted\tnone\nmailpit\tnone\tnone\n";
+  writeFile(state + QStringLiteral("/services.tsv"), services);
+  FakeHomebrew::setPackageInfo(QStringLiteral("php"), phpPackageInfo());
+  fs::create_directories(local(FakeHomebrew::prefix() + QStringLiteral("/var/log")));
+}
+
+void writeTools() {
+  const QString prefix = FakeHomebrew::prefix();
+  writeFile(prefix + QStringLiteral("/Homebrew/fake/lib.sh"), script(QStringLiteral("lib.sh"), {}));
+  writeFile(prefix + QStringLiteral("/Homebrew/fake/shims/sudo"),
+            script(QStringLiteral("sudo"), {}), true);
+  writeFile(prefix + QStringLiteral("/Homebrew/bin/brew"), script(QStringLiteral("brew"), {}),
+            true);
+  symlink(QStringLiteral("../Homebrew/bin/brew"), prefix + QStringLiteral("/bin/brew"));
+  const QString valet =
+      FakeHomebrew::home() + QStringLiteral("/.composer/vendor/laravel/valet/valet");
+  writeFile(valet,
+            script(QStringLiteral("valet"),
+                   {{QStringLiteral("VALET_VERSION"), QLatin1String(valetVersion)}}),
+            true);
+  symlink(QStringLiteral("../laravel/valet/valet"),
+          FakeHomebrew::home() + QStringLiteral("/.composer/vendor/bin/valet"));
+  symlink(valet, prefix + QStringLiteral("/bin/valet"));
+}
+
+QList<FakeHomebrew::Call> parseCalls(const QByteArray& records) {
+  QList<QByteArray> fields = records.split('\0');
+  fields.removeLast();  // every field ends with a NUL, so the last piece is empty
+  QList<FakeHomebrew::Call> result;
+  qsizetype index = 0;
+  while (index + 3 <= fields.size()) {
+    const qsizetype count = fields[index].toLongLong();
+    FakeHomebrew::Call call;
+    call.sudo = fields[index + 1] == "sudo";
+    call.tool = QString::fromUtf8(fields[index + 2]);
+    index += 3;
+    for (qsizetype argument = 0; argument < count && index < fields.size(); ++argument, ++index) {
+      call.arguments << QString::fromUtf8(fields[index]);
+    }
+    result << call;
+  }
+  return result;
+}
+
+void reapEnded() {
+  int status = 0;
+  while (waitpid(-1, &status, WNOHANG) > 0) {
+  }
+}
+
+std::vector<pid_t> children() {
+  std::vector<pid_t> result;
+  const pid_t self = getpid();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const QString name = QString::fromStdString(entry.path().filename().string());
+    bool isNumber = false;
+    const pid_t pid = name.toInt(&isNumber);
+    if (!isNumber) {
+      continue;
+    }
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read after the last
+    // ")".
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toInt() == self) {
+      result.push_back(pid);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+int FakeHomebrew::endLeftoverProcesses() {
+  int ended = 0;
+  // Killing a child hands its own children to us; a few rounds reach every generation.
+  for (int round = 0; round < 16; ++round) {
+    reapEnded();
+    const std::vector<pid_t> left = children();
+    if (left.empty()) {
+      break;
+    }
+    for (const pid_t pid : left) {
+      kill(pid, SIGKILL);
+      ++ended;
+    }
+    for (const pid_t pid : left) {
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  return ended;
+}
+
+QString FakeHomebrew::Call::text() const {
+  return (sudo ? QStringLiteral("sudo ") : QString()) +
+         (QStringList{tool} + arguments).join(QLatin1Char(' '));
+}
+
+void FakeHomebrew::enterSandbox() {
+  if (geteuid() != 0) {
+    reasonNotAvailable = QStringLiteral("they need root to make a private mount namespace");
+    return;
+  }
+  if (access(debianPhp, X_OK) != 0) {
+    reasonNotAvailable = QStringLiteral("Debian's PHP 8.2 (%1, package php8.2-cli) is missing")
+                             .arg(QLatin1String(debianPhp));
+    return;
+  }
+  if (unshare(CLONE_NEWNS) != 0) {
+    reasonNotAvailable = errorText("unshare(CLONE_NEWNS)");
+    return;
+  }
+  // Nothing mounted here may reach the machine's own mount table.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    reasonNotAvailable = errorText("making / private");
+    return;
+  }
+  for (const char* path : {prefixPath, temporaryPath}) {
+    if (mount("tmpfs", path, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755,size=256m") != 0) {
+      reasonNotAvailable = errorText("mounting a tmpfs over /usr/local or /tmp");
+      return;
+    }
+  }
+  if (mkdir(homeFolder, 0755) != 0) {
+    reasonNotAvailable = errorText("making the home folder");
+    return;
+  }
+  // Whatever a tool leaves running becomes our child, so a test can see it and end it.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const QByteArray path = qgetenv("PATH");
+  const QByteArray shims = QByteArray(prefixPath) + "/Homebrew/fake/shims";
+  setenv("PATH", (shims + (path.isEmpty() ? QByteArray() : ":" + path)).constData(), 1);
+  setenv("HOME", homeFolder, 1);
+  unsetenv("CORVANE_FAKE_SUDO");
+  overrideMachineArchitecture(QStringLiteral("x86_64"));
+  reasonNotAvailable.reset();
+}
+
+std::optional<QString> FakeHomebrew::unavailableReason() {
+  return reasonNotAvailable;
+}
+
+bool FakeHomebrew::xdebugInstalled() {
+  static const bool installed = [] {
+    QProcess php;
+    php.start(QLatin1String(debianPhp), {QStringLiteral("-n"), QStringLiteral("-r"),
+                                         QStringLiteral("echo PHP_EXTENSION_DIR;")});
+    if (!php.waitForFinished(30000)) {
+      php.kill();
+      php.waitForFinished();
+      return false;
+    }
+    const QString folder = QString::fromUtf8(php.readAllStandardOutput());
+    return !folder.isEmpty() && QFile::exists(folder + QStringLiteral("/xdebug.so"));
+  }();
+  return installed;
+}
+
+const QList<FakeHomebrew::Version>& FakeHomebrew::versions() {
+  static const QList<Version> list = {
+      {QStringLiteral("8.0"), QStringLiteral("8.0.30"), QStringLiteral("php@8.0"),
+       QStringLiteral("1G")},
+      {QStringLiteral("8.1"), QStringLiteral("8.1.27"), QStringLiteral("php@8.1"),
+       QStringLiteral("256M")},
+      {QStringLiteral("8.2"), QStringLiteral("8.2.15"), QStringLiteral("php@8.2"),
+       QStringLiteral("-1")},
+      {QStringLiteral("8.3"), QStringLiteral("8.3.4"), QStringLiteral("php"),
+       QStringLiteral("128M")},
+  };
+  return list;
+}
+
+const FakeHomebrew::Version& FakeHomebrew::version(const QString& majorMinor) {
+  for (const auto& version : versions()) {
+    if (version.majorMinor == majorMinor) {
+      return version;
+    }
+  }
+  throw std::invalid_argument("the fake prefix has no PHP " + majorMinor.toStdString());
+}
+
+QString FakeHomebrew::initiallyLinkedVersion() {
+  return QStringLiteral("8.2");
+}
+
+QString FakeHomebrew::prefix() {
+  return QLatin1String(prefixPath);
+}
+
+QString FakeHomebrew::home() {
+  return QLatin1String(homeFolder);
+}
+
+QString FakeHomebrew::stateDirectory() {
+  return prefix() + QStringLiteral("/var/homebrew/fake");
+}
+
+QString FakeHomebrew::kegPath(const QString& majorMinor) {
+  return prefix() + QLatin1Char('/') + cellarKeg(version(majorMinor));
+}
+
+QString FakeHomebrew::etcPath(const QString& majorMinor) {
+  return prefix() + QStringLiteral("/etc/php/") + version(majorMinor).majorMinor;
+}
+
+QString FakeHomebrew::iniPath(const QString& majorMinor) {
+  return etcPath(majorMinor) + QStringLiteral("/php.ini");
+}
+
+QString FakeHomebrew::confDPath(const QString& majorMinor, const QString& fileName) {
+  return etcPath(majorMinor) + QStringLiteral("/conf.d/") + fileName;
+}
+
+void FakeHomebrew::reset() {
+  // Never empty the machine's own folders: only the tmpfs of this namespace.
+  if (unavailableReason() || !isTmpfs(prefixPath) || !isTmpfs(homeFolder)) {
+    throw std::logic_error("FakeHomebrew::reset outside the sandbox");
+  }
+  emptyFolder(prefixPath);
+  emptyFolder(homeFolder);
+  for (const char* folder : {"bin", "etc", "opt", "Cellar"}) {
+    fs::create_directories(fs::path(prefixPath) / folder);
+  }
+  for (const auto& version : versions()) {
+    writeKeg(version);
+    writeEtc(version);
+  }
+  writeTools();
+  writeState();
+  linkVersion(initiallyLinkedVersion());
+}
+
+void FakeHomebrew::linkVersion(const QString& majorMinor) {
+  unlinkAll();
+  const Version& linked = version(majorMinor);
+  for (const auto& name : kegExecutables) {
+    symlink(QStringLiteral("../") + cellarKeg(linked) + QStringLiteral("/bin/") + name,
+            prefix() + QStringLiteral("/bin/") + name);
+  }
+  symlink(QStringLiteral("../../../") + cellarKeg(linked),
+          prefix() + QStringLiteral("/var/homebrew/linked/") + linked.formula);
+}
+
+void FakeHomebrew::unlinkAll() {
+  for (const auto& name : kegExecutables) {
+    fs::remove(local(prefix() + QStringLiteral("/bin/") + name));
+  }
+  const fs::path linked = local(prefix() + QStringLiteral("/var/homebrew/linked"));
+  if (fs::exists(linked)) {
+    emptyFolder(linked.c_str());
+  }
+}
+
+std::optional<QString> FakeHomebrew::linkedVersion() {
+  std::error_code error;
+  const fs::path target = fs::canonical(local(prefix() + QStringLiteral("/bin/php")), error);
+  if (error) {
+    return std::nullopt;
+  }
+  for (const auto& version : versions()) {
+    if (target == local(kegPath(version.majorMinor) + QStringLiteral("/bin/php"))) {
+      return version.majorMinor;
+    }
+  }
+  return std::nullopt;
+}
+
+void FakeHomebrew::setIniLine(const QString& path, const QString& startingWith,
+                              const QString& line) {
+  QStringList lines = QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'));
+  const bool endsWithNewline = !lines.isEmpty() && lines.last().isEmpty();
+  if (endsWithNewline) {
+    lines.removeLast();
+  }
+  bool replaced = false;
+  for (auto& existing : lines) {
+    if (existing.startsWith(startingWith)) {
+      existing = line;
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) {
+    lines << line;
+  }
+  writeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+QList<FakeHomebrew::Call> FakeHomebrew::calls() {
+  return parseCalls(readFile(stateDirectory() + QStringLiteral("/calls.argv")));
+}
+
+QStringList FakeHomebrew::callTexts() {
+  QStringList texts;
+  for (const auto& call : calls()) {
+    texts << call.text();
+  }
+  return texts;
+}
+
+void FakeHomebrew::clearCalls() {
+  writeFile(stateDirectory() + QStringLiteral("/calls.log"), {});
+  writeFile(stateDirectory() + QStringLiteral("/calls.argv"), {});
+}
+
+void FakeHomebrew::setTaps(const QStringList& taps) {
+  QByteArray text;
+  for (const auto& tap : taps) {
+    text += tap.toUtf8() + '\n';
+  }
+  writeFile(stateDirectory() + QStringLiteral("/taps"), text);
+}
+
+void FakeHomebrew::setPackageInfo(const QString& formula, const QByteArray& json) {
+  QString name = formula;
+  name.replace(QLatin1Char('/'), QStringLiteral("--"));
+  writeFile(stateDirectory() + QStringLiteral("/info/") + name + QStringLiteral(".json"), json);
+}
+
+void FakeHomebrew::setServiceStatus(const QString& formula, bool root, const QString& status) {
+  const QString path = stateDirectory() + QStringLiteral("/services.tsv");
+  QStringList rows = QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const int column = root ? 1 : 2;
+  bool found = false;
+  for (auto& row : rows) {
+    QStringList fields = row.split(QLatin1Char('\t'));
+    if (fields.size() == 3 && fields[0] == formula) {
+      fields[column] = status;
+      row = fields.join(QLatin1Char('\t'));
+      found = true;
+    }
+  }
+  if (!found) {
+    QStringList fields = {formula, QStringLiteral("none"), QStringLiteral("none")};
+    fields[column] = status;
+    rows << fields.join(QLatin1Char('\t'));
+  }
+  writeFile(path, (rows.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+std::optional<QString> FakeHomebrew::serviceStatus(const QString& formula, bool root) {
+  const QString text =
+      QString::fromUtf8(readFile(stateDirectory() + QStringLiteral("/services.tsv")));
+  for (const auto& row : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList fields = row.split(QLatin1Char('\t'));
+    if (fields.size() == 3 && fields[0] == formula) {
+      return fields[root ? 1 : 2];
+    }
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The fake Homebrew of the end-to-end tests: a prefix laid out as Homebrew lays it out on an
+// Intel Mac, built at /usr/local on a tmpfs inside this process's own mount namespace, so the
+// engine's real shell, command runner and file system run against it with their real paths.
+//
+//   bin/                   brew, php, php-config, php-cgi (links into the linked keg), valet
+//   Cellar/<formula>/<version>/bin/   php, php-config, php-cgi: wrappers around Debian's PHP 8.2
+//                          with -c at the version's php.ini and PHP_INI_SCAN_DIR at its conf.d
+//   opt/<formula>          links to the kegs (opt/php@8.3 is the plain formula's alias link)
+//   etc/php/X.Y/           php.ini, conf.d/ext-*.ini, php-fpm.conf, php-fpm.d/www.conf and
+//                          php-fpm.d/valet-fpm.conf
+//   Homebrew/bin/brew      the fake brew; Homebrew/fake/ its shared shell code and the sudo shim
+//   var/homebrew/fake/     the fake's state: info/<formula>.json, taps, services.tsv, the call logs
+//
+// HOME is a fresh folder on a second tmpfs (over /tmp); Valet's executable sits where Composer
+// puts it (~/.composer/vendor/laravel/valet/valet). The scripts live in tests/e2e/fake_homebrew/.
+namespace FakeHomebrew {
+
+struct Version {
+  QString majorMinor;   // "8.1"
+  QString full;         // what php-config --version prints, "8.1.27"
+  QString formula;      // "php@8.1", or "php" for the version the plain formula installs
+  QString memoryLimit;  // memory_limit in the version's php.ini
+};
+
+// One call of a fake tool, with the arguments exactly as they arrived.
+struct Call {
+  bool sudo = false;  // it came through the sudo shim
+  QString tool;       // "brew", "valet"
+  QStringList arguments;
+
+  // "sudo brew services start php@8.1": the arguments joined by blanks, for readable checks.
+  QString text() const;
+  bool operator==(const Call&) const = default;
+};
+
+// Called by main before any thread exists (a new mount namespace needs a single-threaded
+// process): enters the namespace, mounts the two tmpfs, sets HOME and PATH (the sudo shim first)
+// and fixes the architecture to Intel. Where that is impossible it remembers why, and every
+// test skips with that reason.
+void enterSandbox();
+// Ends every process that the tests left behind and returns how many there were. The sandbox
+// makes this process the reaper of orphans, so a daemon that a tool left running is one of its
+// children; those that already ended are reaped and not counted.
+int endLeftoverProcesses();
+// Why the end-to-end tests cannot run here; nothing when they can.
+std::optional<QString> unavailableReason();
+// Whether Debian's Xdebug for PHP 8.2 is installed (package php8.2-xdebug).
+bool xdebugInstalled();
+
+// 8.0, 8.1, 8.2 and 8.3, oldest first; 8.3 is the plain "php" formula.
+const QList<Version>& versions();
+const Version& version(const QString& majorMinor);
+// The version linked after reset().
+QString initiallyLinkedVersion();
+
+QString prefix();
+QString home();
+QString stateDirectory();
+QString kegPath(const QString& majorMinor);
+QString etcPath(const QString& majorMinor);  // etc/php/X.Y
+QString iniPath(const QString& majorMinor);  // etc/php/X.Y/php.ini
+QString confDPath(const QString& majorMinor, const QString& fileName);
+
+// Lays the prefix and the home folder out anew: every version installed, the initial version
+// linked, the default taps, package information and services, empty call logs.
+void reset();
+
+// Link or unlink as "brew link --overwrite --force" / "brew unlink" would, without a logged call.
+void linkVersion(const QString& majorMinor);
+void unlinkAll();
+// The version whose keg bin/php points into, if any.
+std::optional<QString> linkedVersion();
+
+// Replaces the first line of the ini file that starts with `startingWith` by `line`, or appends
+// `line` when no line does.
+void setIniLine(const QString& path, const QString& startingWith, const QString& line);
+
+QList<Call> calls();
+QStringList callTexts();
+void clearCalls();
+
+// The lines "brew tap" prints.
+void setTaps(const QStringList& taps);
+// What "brew info <formula> --json" prints; a formula without it is unknown to the fake.
+void setPackageInfo(const QString& formula, const QByteArray& json);
+// A service's state as root (through sudo) or as the user: "none", "started" or "error". A
+// formula not yet listed gets a row, so it becomes a known service.
+void setServiceStatus(const QString& formula, bool root, const QString& status);
+std::optional<QString> serviceStatus(const QString& formula, bool root);
+
+}  // namespace FakeHomebrew

@@ -1,0 +1,31 @@
+#include "base/active_file_system.h"
+#include "base/active_shell.h"
+#include "base/active_user_defaults.h"
+#include "base/in_memory_user_defaults.h"
+#include "base/preferences.h"
+#include "base/testable_file_system.h"
+#include "base/testable_shell.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shared preferences are made once per process over the active user defaults, and making
+// them starts a background load that runs a shell command and reads files. So that no test of
+// this binary touches the user's real settings, shell or home folder, in-memory ones are put in
+// place for good before any test runs, and the preferences are made over them. A test that needs
+// the real shell or disk puts it in place with an Override.
+class InMemoryPreferencesEnvironment : public testing::Environment {
+public:
+  void SetUp() override {
+    ActiveUserDefaults::install(std::make_shared<InMemoryUserDefaults>());
+    ActiveShell::install(std::make_shared<TestableShell>());
+    ActiveFileSystem::install(std::make_shared<TestableFileSystem>());
+    Preferences::shared();
+  }
+};
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new InMemoryPreferencesEnvironment);
+
+}  // namespace
