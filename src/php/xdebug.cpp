@@ -1,6 +1,8 @@
 #include "php/xdebug.h"
 
+#include "php/active_php_installation.h"
 #include "php/php_configuration_file.h"
+#include "php/php_env.h"
 
 namespace {
 
@@ -14,6 +16,17 @@ const QStringList& Xdebug::modes() {
       QStringLiteral("gcstats"), QStringLiteral("profile"),  QStringLiteral("trace"),
   };
   return known;
+}
+
+QStringList Xdebug::activeModes() {
+  return activeModes(PhpEnv::shared().currentInstall().get());
+}
+
+QStringList Xdebug::activeModes(const ActivePhpInstallation* installation) {
+  if (installation == nullptr) {
+    return {};
+  }
+  return activeModes(installation->iniFiles());
 }
 
 QStringList Xdebug::activeModes(const IniFiles& iniFiles) {
@@ -34,6 +47,10 @@ QStringList Xdebug::modesFromValue(const QString& value) {
     }
   }
   return active;
+}
+
+QList<XdebugMenuItem> Xdebug::modeMenuItems() {
+  return modeMenuItems(activeModes());
 }
 
 QList<XdebugMenuItem> Xdebug::modeMenuItems(const QStringList& activeModes) {

@@ -1,6 +1,9 @@
 #include "php/xdebug.h"
 
+#include "php/active_php_installation.h"
 #include "php/php_configuration_file.h"
+#include "php/php_env.h"
+#include "php/php_test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,32 @@ TEST(XdebugTest, TheLastIniFileHoldingTheModeDecides) {
     }
     EXPECT_EQ(Xdebug::activeModes(files), c.expected);
   }
+}
+
+TEST(XdebugTest, ReadsTheModesOfTheLinkedInstallation) {
+  PhpTestEnvironment env;
+  env.setLinkedVersion(QStringLiteral("8.2.10"));
+  env.setLimits(QStringLiteral("128M"), QStringLiteral("2M"), QStringLiteral("8M"));
+  env.addFile(QStringLiteral("/usr/local/etc/php/8.2/php.ini"),
+              QStringLiteral("xdebug.mode = coverage\n"));
+  env.addFile(QStringLiteral("/usr/local/etc/php/8.2/conf.d/ext-xdebug.ini"),
+              QStringLiteral("zend_extension=xdebug.so\nxdebug.mode=develop,debug\n"));
+  env.command->setCommand(PhpTestEnvironment::scannedFilesCommand(),
+                          QStringLiteral("/usr/local/etc/php/8.2/conf.d/ext-xdebug.ini"));
+  const auto installation = std::make_shared<const ActivePhpInstallation>();
+  ASSERT_EQ(installation->iniFiles().size(), 2);
+  EXPECT_EQ(Xdebug::activeModes(installation.get()), (QStringList{"develop", "debug"}));
+  EXPECT_TRUE(Xdebug::activeModes(nullptr).isEmpty());
+
+  // The menu's items come from the shared environment's linked installation.
+  PhpEnv& shared = PhpEnv::shared();
+  const auto previous = shared.currentInstall();
+  shared.setCurrentInstall(installation);
+  EXPECT_EQ(Xdebug::modeMenuItems(), Xdebug::modeMenuItems({"develop", "debug"}));
+  shared.setCurrentInstall(nullptr);
+  EXPECT_TRUE(Xdebug::activeModes().isEmpty());
+  EXPECT_EQ(Xdebug::modeMenuItems(), Xdebug::modeMenuItems({}));
+  shared.setCurrentInstall(previous);
 }
 
 TEST(XdebugTest, OffersOneItemPerModeCheckedWhenActive) {
