@@ -11,6 +11,10 @@ class HomebrewFormula {
 public:
   HomebrewFormula(QString name, bool elevated) : formulaName(std::move(name)), sudo(elevated) {}
 
+  // The formula of the globally linked PHP, always elevated: "php" while Homebrew is faked,
+  // otherwise the active installation's formula ("php" when there is none). Made anew on each call.
+  static HomebrewFormula php();
+
   // The name Homebrew's services commands take ("php@8.1", "nginx", "dnsmasq").
   const QString& name() const { return formulaName; }
   // The services commands of this formula run with sudo.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 // Runs the main thread's event loop until `done` holds, or gives up after `limit` (a hang guard,

@@ -1,0 +1,166 @@
+#include "php/php_env.h"
+
+#include "base/active_file_system.h"
+#include "base/active_shell.h"
+#include "base/active_user_defaults.h"
+#include "base/constants.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/preferences.h"
+#include "base/version_compare.h"
+#include "php/homebrew.h"
+#include "php/php_alias_version.h"
+#include "php/php_helper.h"
+#include "valet/valet.h"
+
+#include <algorithm>
+
+namespace {
+
+QSet<QString> supportedBy(const Valet& valet) {
+  const std::optional<VersionNumber> version = valet.version();
+  if (!version) {
+    return {};
+  }
+  return Constants::validPhpVersionsByValetMajor().value(static_cast<int>(version->major));
+}
+
+// "php@8.1" names 8.1: the text after the first "php@", up to the next one.
+QString versionOfListingLine(const QString& line) {
+  const QString rest = line.mid(4);
+  const qsizetype next = rest.indexOf(QLatin1String("php@"));
+  return next < 0 ? rest : rest.left(next);
+}
+
+bool hasPhpBinary(const QString& formulaFolder) {
+  return ActiveFileSystem::shared()->fileExists(Paths::optPath() + formulaFolder +
+                                                QStringLiteral("/bin/php"));
+}
+
+}  // namespace
+
+PhpEnv& PhpEnv::shared() {
+  static PhpEnv instance;
+  return instance;
+}
+
+PhpEnv::PhpEnv()
+    : detected(std::make_shared<const DetectedVersions>()),
+      activeInstallation(std::make_shared<const ActivePhpInstallation>()),
+      alias(std::make_shared<const PhpAlias>()) {
+}
+
+std::optional<QString> PhpEnv::phpAliasVersion() const {
+  if (Homebrew::fake) {
+    return QStringLiteral("8.2");
+  }
+  return alias.load()->version;
+}
+
+void PhpEnv::determinePhpAlias() {
+  const ShellOutput output =
+      ActiveShell::shared()->capture(Paths::brew() + QStringLiteral(" info php --json"));
+  const std::optional<QList<HomebrewPackage>> packages =
+      HomebrewPackage::fromBrewOutput(output.out);
+  if (!packages) {
+    return;
+  }
+  if (packages->isEmpty()) {
+    Log::warning(QStringLiteral("Homebrew's package information of `php` holds no package."));
+    return;
+  }
+  auto package = std::make_shared<const HomebrewPackage>(packages->first());
+  const std::optional<QString> version = aliasVersionOf(*package);
+  alias.store(std::make_shared<const PhpAlias>(PhpAlias{package, version}));
+  if (version) {
+    Log::info(QStringLiteral("[BREW] On your system, the `php` formula means version ") + *version +
+              QStringLiteral("!"));
+  }
+}
+
+void PhpEnv::detectPhpVersions() {
+  detectPhpVersions(Valet::shared());
+}
+
+void PhpEnv::detectPhpVersions(const Valet& valet) {
+  const ShellOutput listing = ActiveShell::shared()->capture(
+      QStringLiteral("ls ") + Paths::optPath() + QStringLiteral(" | grep php@"));
+  const QSet<QString> extracted =
+      extractPhpVersions(listing.out.split(QLatin1Char('\n')), true, true);
+  const QSet<QString> supported = supportedBy(valet);
+
+  QSet<QString> available = extracted & supported;
+  // The plain php formula's version counts wherever Valet's table stands on it, as long as that
+  // formula's php is there.
+  const std::optional<QString> aliasVersion = alias.load()->version;
+  if (aliasVersion && !available.contains(*aliasVersion) && hasPhpBinary(QStringLiteral("/php"))) {
+    available.insert(*aliasVersion);
+  }
+
+  auto result = std::make_shared<DetectedVersions>();
+  result->available = sortedNewestFirst(available);
+  result->incompatible = sortedNewestFirst(extracted - supported);
+  Log::info(QStringLiteral("The PHP versions that were detected are: ") +
+            listText(result->available));
+  Log::info(QStringLiteral("The PHP versions that were unsupported are: ") +
+            listText(result->incompatible));
+  for (const QString& version : std::as_const(result->available)) {
+    if (auto installation = PhpInstallation::make(version)) {
+      result->installations.insert(version, std::move(installation));
+    }
+  }
+  detected.store(std::move(result));
+}
+
+QSet<QString> PhpEnv::extractPhpVersions(const QStringList& lines, bool checkBinaries,
+                                         bool generateHelpers) {
+  QSet<QString> result;
+  for (const QString& line : lines) {
+    if (!line.startsWith(QLatin1String("php@"))) {
+      continue;
+    }
+    const QString version = versionOfListingLine(line);
+    if (result.contains(version) || !Constants::detectedPhpVersions().contains(version)) {
+      continue;
+    }
+    if (checkBinaries && !hasPhpBinary(QStringLiteral("/php@") + version)) {
+      continue;
+    }
+    result.insert(version);
+  }
+  if (generateHelpers) {
+    for (const QString& version : std::as_const(result)) {
+      // Each script is written by a job of its own, which nobody here waits for.
+      PhpHelper::deploy(version);
+    }
+  }
+  return result;
+}
+
+bool PhpEnv::validateSwitch(const QString& version) const {
+  const auto installation = currentInstall();
+  if (!installation || !installation->version() ||
+      installation->version()->shortText() != version) {
+    return false;
+  }
+  Log::info(QStringLiteral("Switching to version ") + version +
+            QStringLiteral(" seems to have succeeded. Validation passed."));
+  Log::info(QStringLiteral("Keeping track that this is the new version!"));
+  ActiveUserDefaults::shared()->set(PreferenceKey::lastGlobalPhpVersion, version);
+  return true;
+}
+
+QStringList PhpEnv::sortedNewestFirst(const QSet<QString>& versions) {
+  QStringList sorted(versions.cbegin(), versions.cend());
+  std::sort(sorted.begin(), sorted.end(),
+            [](const QString& a, const QString& b) { return versionCompare(a, b) > 0; });
+  return sorted;
+}
+
+QString PhpEnv::listText(const QStringList& versions) {
+  QStringList quoted;
+  for (const QString& version : versions) {
+    quoted.append(QLatin1Char('"') + version + QLatin1Char('"'));
+  }
+  return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}

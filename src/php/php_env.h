@@ -1,0 +1,110 @@
+#pragma once
+
+#include "php/active_php_installation.h"
+#include "php/homebrew_package.h"
+#include "php/php_installation.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class PhpSwitcherDelegate;
+class Valet;
+
+// The PHP side of the machine: the installed versions Valet can serve and those it cannot, one
+// PhpInstallation per usable version, what Homebrew's plain php formula stands for and the
+// linked installation. Filled once at start-up; read from the main thread and from workers.
+//
+// Everything a worker writes is swapped in as one immutable snapshot, so a reader on another
+// thread sees either the old state or the new one, never half of it.
+class PhpEnv {
+public:
+  using Installations = QHash<QString, std::shared_ptr<const PhpInstallation>>;
+
+  // The one environment of the process; made on first use, which reads the linked installation
+  // on the calling thread before it returns.
+  static PhpEnv& shared();
+
+  // Reads the linked installation. The application uses shared(); tests make their own.
+  PhpEnv();
+  PhpEnv(const PhpEnv&) = delete;
+  PhpEnv& operator=(const PhpEnv&) = delete;
+
+  // A switch, a Composer update or another long menu job is running. Written by the status menu;
+  // its periodic refresh leaves the installation alone while it is set.
+  std::atomic<bool> isBusy{false};
+
+  // Told about a global switch; never kept alive from here.
+  std::shared_ptr<PhpSwitcherDelegate> delegate() const { return switcherDelegate.load().lock(); }
+  void setDelegate(const std::weak_ptr<PhpSwitcherDelegate>& value) {
+    switcherDelegate.store(value);
+  }
+
+  // Installed and usable major.minor versions, newest first.
+  QStringList availablePhpVersions() const { return versions()->available; }
+  // Installed but not supported by the installed Valet's major version, newest first.
+  QStringList incompatiblePhpVersions() const { return versions()->incompatible; }
+  // One entry per available version that reads as major.minor, keyed by that text.
+  Installations cachedPhpInstallations() const { return versions()->installations; }
+
+  // The linked PHP as last read; replaced whole, never changed.
+  std::shared_ptr<const ActivePhpInstallation> currentInstall() const {
+    return activeInstallation.load();
+  }
+  void setCurrentInstall(std::shared_ptr<const ActivePhpInstallation> installation) {
+    activeInstallation.store(std::move(installation));
+  }
+
+  // The first entry of the plain php formula's package information; null until it was read.
+  std::shared_ptr<const HomebrewPackage> homebrewPackage() const { return alias.load()->package; }
+
+  // The major.minor version the plain php formula installs: "8.2" while Homebrew is faked,
+  // otherwise the formula's first alias without "php@", when that is a plain major.minor text.
+  std::optional<QString> phpAliasVersion() const;
+
+  // The following block on shell commands: background jobs only.
+
+  // Reads the plain php formula's package information ("brew info php --json").
+  void determinePhpAlias();
+  // Lists Homebrew's versioned formulae, sorts them by what the installed Valet supports, reads
+  // each usable one's full version and has every listed version's shell script written. Tests
+  // give a Valet of their own.
+  void detectPhpVersions();
+  void detectPhpVersions(const Valet& valet);
+  // The known "php@" versions named by listing lines, optionally only those whose php exists,
+  // optionally having each one's shell script written.
+  QSet<QString> extractPhpVersions(const QStringList& lines, bool checkBinaries,
+                                   bool generateHelpers);
+
+  // After a switch to `version`: whether the linked installation now is that version; when it
+  // is, it is remembered as the last chosen global version. Main thread.
+  bool validateSwitch(const QString& version) const;
+
+  static QStringList sortedNewestFirst(const QSet<QString>& versions);
+  // «["8.2", "8.1"]», «[]» for none.
+  static QString listText(const QStringList& versions);
+
+private:
+  struct DetectedVersions {
+    QStringList available;
+    QStringList incompatible;
+    Installations installations;
+  };
+  struct PhpAlias {
+    std::shared_ptr<const HomebrewPackage> package;
+    // Checked once when the package is stored, so a malformed alias is reported once.
+    std::optional<QString> version;
+  };
+
+  std::shared_ptr<const DetectedVersions> versions() const { return detected.load(); }
+
+  std::atomic<std::weak_ptr<PhpSwitcherDelegate>> switcherDelegate;
+  std::atomic<std::shared_ptr<const DetectedVersions>> detected;
+  std::atomic<std::shared_ptr<const ActivePhpInstallation>> activeInstallation;
+  std::atomic<std::shared_ptr<const PhpAlias>> alias;
+};
