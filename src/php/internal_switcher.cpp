@@ -9,21 +9,13 @@
 #include "base/run_brew.h"
 #include "base/shell_quote.h"
 #include "php/php_alias_version.h"
+#include "php/php_env.h"
 
 #include <future>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// «["8.2", "8.1"]», «[]» for none.
-QString listText(const QStringList& versions) {
-  QStringList quoted;
-  for (const QString& version : versions) {
-    quoted.append(QLatin1Char('"') + version + QLatin1Char('"'));
-  }
-  return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
 
 QString withoutDots(QString version) {
   return version.remove(QLatin1Char('.'));
@@ -58,7 +50,7 @@ void InternalSwitcher::performSwitch(const QString& version) {
   }
   const std::vector<QString> stopped = Jobs::awaitAll(std::move(stops));
   Log::info(QStringLiteral("These versions have been unlinked: ") +
-            listText(QStringList(stopped.cbegin(), stopped.cend())));
+            PhpEnv::listText(QStringList(stopped.cbegin(), stopped.cend())));
 
   Log::info(QStringLiteral("Linking the new version ") + version + QStringLiteral("!"));
   for (const QString& started : toStart) {

@@ -15,7 +15,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 using testing::HasSubstr;
@@ -46,6 +49,38 @@ public:
     }
     TestableFileSystem::remove(path);
   }
+};
+
+// Holds every unlink until `expected` of them are under way at once; a stop phase that ran one
+// version after another would never get there and gives up after a generous wait.
+class GatheringShell : public RecordingShell {
+public:
+  explicit GatheringShell(int expected) : expected(expected) {}
+
+  ShellOutput capture(const QString& command) override {
+    if (command.contains(QLatin1String(" unlink "))) {
+      std::unique_lock lock(gate);
+      ++arrived;
+      opened.notify_all();
+      if (!opened.wait_for(lock, std::chrono::seconds(10),
+                           [this] { return arrived >= expected; })) {
+        timedOut = true;
+      }
+    }
+    return RecordingShell::capture(command);
+  }
+
+  bool everyUnlinkWasUnderWayAtOnce() const {
+    const std::lock_guard lock(gate);
+    return arrived == expected && !timedOut;
+  }
+
+private:
+  const int expected;
+  mutable std::mutex gate;
+  std::condition_variable opened;
+  int arrived = 0;
+  bool timedOut = false;
 };
 
 // A switch on the in-memory disk and a shell that records what it is asked, under one Homebrew
@@ -234,6 +269,18 @@ TEST_P(InternalSwitcherTest, aPoolThatCannotBeMovedIsLoggedAndTheSwitchGoesOn) {
     EXPECT_EQ(files->readString(pool), QStringLiteral("new"));
     EXPECT_EQ(afterStops({QStringLiteral("php@8.2")}).size(), 3);
   }
+}
+
+TEST_P(InternalSwitcherTest, stopsTheVersionsInParallel) {
+  const QStringList versions = {QStringLiteral("8.3"), QStringLiteral("8.2"), QStringLiteral("8.1"),
+                                QStringLiteral("8.0")};
+  const auto gathering = std::make_shared<GatheringShell>(static_cast<int>(versions.size()));
+  const ActiveShell::Override guard(gathering);
+
+  performSwitch({versions, QStringLiteral("8.3"), true, {}}, QStringLiteral("8.1"));
+
+  EXPECT_TRUE(gathering->everyUnlinkWasUnderWayAtOnce());
+  EXPECT_EQ(gathering->commands().size(), 2 * versions.size() + 4);
 }
 
 TEST(InternalSwitcherVersionsTest, targetFirstThenEachIsolatedVersionOnce) {
