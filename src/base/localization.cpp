@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/platform_dialect.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,9 +13,27 @@ Localization::Localization(QHash<QString, QString> table, bool preferencesAreCal
 }
 
 Localization& Localization::shared() {
-  static Localization instance(readTable(QStringLiteral(":/strings/en.json")),
+  static Localization instance(readTables(QStringLiteral(":/strings")),
                                PlatformDialect::preferencesAreCalledSettings());
   return instance;
+}
+
+QHash<QString, QString> Localization::readTables(const QString& folder) {
+  QHash<QString, QString> merged;
+  const QStringList names = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files,
+                                                   QDir::Name);
+  for (const QString& name : names) {
+    const QString path = folder + QLatin1Char('/') + name;
+    const QHash<QString, QString> table = readTable(path);
+    for (auto entry = table.begin(); entry != table.end(); ++entry) {
+      if (merged.contains(entry.key())) {
+        Log::error(QStringLiteral("The string table %1 repeats the key %2.").arg(path, entry.key()));
+        continue;
+      }
+      merged.insert(entry.key(), entry.value());
+    }
+  }
+  return merged;
 }
 
 QHash<QString, QString> Localization::readTable(const QString& path) {

@@ -19,6 +19,8 @@ public:
 
   // The key→text table of a JSON object; empty, with an error line, when it is not one.
   static QHash<QString, QString> readTable(const QString& path);
+  // Every *.json table in `folder`, read as one; a key repeated in a second file is an error.
+  static QHash<QString, QString> readTables(const QString& folder);
 
   QString text(const QString& key) const;
   // The text as a format: %1, %2, ... take `values` in order, in one pass, so a value that

@@ -66,10 +66,17 @@ Preferences& Preferences::shared() {
   // Never destroyed: the background load may still run while the process ends.
   static Preferences* const instance = [] {
     auto* created = new Preferences(ActiveUserDefaults::shared());
-    Jobs::run([created] { created->loadCustomPreferences(); });
+    created->customPreferencesLoading =
+        Jobs::run([created] { created->loadCustomPreferences(); }).share();
     return created;
   }();
   return *instance;
+}
+
+void Preferences::waitForCustomPreferences() const {
+  if (customPreferencesLoading.valid()) {
+    customPreferencesLoading.wait();
+  }
 }
 
 const std::vector<PreferenceName>& Preferences::keysByType(PreferenceType type) {

@@ -8,6 +8,7 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,9 @@ public:
 
   // Empty until the configuration file has been loaded.
   std::shared_ptr<const CustomPrefs> customPreferences() const;
+  // Blocks until the load that shared() started has ended (at once for other instances). Never
+  // on the main thread in the program; tests use it so no load outlives their doubles.
+  void waitForCustomPreferences() const;
 
   // The loading of ~/.config/corvane/config.json, in the order it runs. Each blocks on shell
   // commands: background jobs only.
@@ -69,6 +73,7 @@ private:
   void cacheAll();
 
   std::shared_ptr<UserDefaults> defaults;
+  std::shared_future<void> customPreferencesLoading;
   // Replaced whole, never changed in place, so readers on any thread see one consistent snapshot.
   SharedSnapshot<const PreferenceCache> cache;
   SharedSnapshot<const CustomPrefs> custom;

@@ -3,7 +3,9 @@
 #include "base/platform_dialect.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QOperatingSystemVersion>
@@ -56,17 +58,25 @@ TEST(LocalizationTest, AMissingKeyShowsTheKeyAndWarnsOncePerKey) {
             "[W] The string table has no text for the key \"alert.Preferences.other\".\n");
 }
 
-TEST(LocalizationTest, TheCompiledInTableIsAFlatTableOfTexts) {
-  QFile file(":/strings/en.json");
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-  ASSERT_TRUE(document.isObject()) << error.errorString().toStdString();
-  const QJsonObject texts = document.object();
-  for (auto entry = texts.begin(); entry != texts.end(); ++entry) {
-    SCOPED_TRACE(entry.key().toStdString());
-    EXPECT_TRUE(entry.value().isString());
-    EXPECT_FALSE(entry.value().toString().isEmpty());
+TEST(LocalizationTest, TheCompiledInTablesAreFlatTablesOfTextsWithoutRepeatedKeys) {
+  const QStringList names = QDir(QStringLiteral(":/strings")).entryList({QStringLiteral("*.json")});
+  ASSERT_FALSE(names.isEmpty());
+  QSet<QString> seen;
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    QFile file(QStringLiteral(":/strings/") + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    ASSERT_TRUE(document.isObject()) << error.errorString().toStdString();
+    const QJsonObject texts = document.object();
+    for (auto entry = texts.begin(); entry != texts.end(); ++entry) {
+      SCOPED_TRACE(entry.key().toStdString());
+      EXPECT_TRUE(entry.value().isString());
+      EXPECT_FALSE(entry.value().toString().isEmpty());
+      EXPECT_FALSE(seen.contains(entry.key())) << "repeated in another table";
+      seen.insert(entry.key());
+    }
   }
   EXPECT_EQ(localized("generic.ok"), "OK");
 }

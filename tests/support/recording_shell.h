@@ -2,6 +2,7 @@
 
 #include "base/shell_protocol.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
 
@@ -9,8 +10,8 @@
 #include <utility>
 
 // A shell for tests that records every command line, from any thread. By default it runs nothing
-// and answers empty output; with `runsCommands` it runs each line with /bin/sh and answers what
-// the command printed.
+// and answers empty output (or the answer given for that exact line); with `runsCommands` it runs
+// each line with /bin/sh and answers what the command printed.
 class RecordingShell : public ShellProtocol {
 public:
   explicit RecordingShell(QString path = {}, bool runsCommands = false)
@@ -21,15 +22,21 @@ public:
     return recorded;
   }
 
+  // What a line that is not run answers; may be changed while commands run.
+  void setAnswer(const QString& command, ShellOutput output) {
+    const std::lock_guard lock(mutex);
+    answers.insert(command, std::move(output));
+  }
+
   QString PATH() const override { return loginPath; }
 
   ShellOutput capture(const QString& command) override {
     {
       const std::lock_guard lock(mutex);
       recorded.append(command);
-    }
-    if (!runs) {
-      return {};
+      if (!runs) {
+        return answers.value(command);
+      }
     }
     QProcess process;
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
@@ -49,4 +56,5 @@ private:
   bool runs;
   mutable std::mutex mutex;
   QStringList recorded;
+  QHash<QString, ShellOutput> answers;
 };

@@ -21,7 +21,8 @@ public:
     ActiveUserDefaults::install(std::make_shared<InMemoryUserDefaults>());
     ActiveShell::install(std::make_shared<TestableShell>());
     ActiveFileSystem::install(std::make_shared<TestableFileSystem>());
-    Preferences::shared();
+    // The load must not outlive the doubles of this environment into a test's own overrides.
+    Preferences::shared().waitForCustomPreferences();
   }
 };
 

@@ -1,0 +1,159 @@
+#include "app/local_notification.h"
+
+#include "app/active_notification_poster.h"
+#include "app/announcement.h"
+#include "base/jobs.h"
+#include "base/log.h"
+#include "support/in_memory_shared_preferences.h"
+#include "support/recording_notification_poster.h"
+
+#include <gtest/gtest.h>
+#include <QRegularExpression>
+
+#include <array>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using enum PreferenceName;
+
+constexpr std::array notificationPreferences{
+    notifyAboutVersionChange, notifyAboutPhpFpmRestart, notifyAboutServices,
+    notifyAboutPresets,       notifyAboutSecureToggle,  notifyAboutGlobalComposerStatus,
+};
+
+struct AnnouncementCase {
+  const char* name;
+  std::function<Announcement()> make;
+  QString title;
+  QString body;
+  PreferenceName preference;
+};
+
+const std::vector<AnnouncementCase>& announcementCases() {
+  static const std::vector<AnnouncementCase> cases{
+      {"version changed", [] { return Announcement::versionChanged(QStringLiteral("8.1")); },
+       QStringLiteral("PHP 8.1 is now active"),
+       QStringLiteral("Your global PHP version has been switched to PHP 8.1."),
+       notifyAboutVersionChange},
+      {"services restarted", [] { return Announcement::servicesRestarted(); },
+       QStringLiteral("Valet services restarted"),
+       QStringLiteral("dnsmasq, PHP-FPM and nginx have been restarted."), notifyAboutServices},
+      {"services stopped", [] { return Announcement::servicesStopped(); },
+       QStringLiteral("Valet services stopped"),
+       QStringLiteral("PHP-FPM, nginx and dnsmasq have been stopped. Your sites are offline "
+                      "until you start them again."),
+       notifyAboutServices},
+      // A name that looks like a placeholder is shown as it is.
+      {"preset applied", [] { return Announcement::presetApplied(QStringLiteral("Legacy %2")); },
+       QStringLiteral("Preset applied"),
+       QStringLiteral("The preset \u201cLegacy %2\u201d has been applied."), notifyAboutPresets},
+      {"preset reverted", [] { return Announcement::presetReverted(); },
+       QStringLiteral("Preset reverted"),
+       QStringLiteral("The configuration from before the last preset has been restored."),
+       notifyAboutPresets},
+      {"site secured",
+       [] {
+         return Announcement::secureToggled(QStringLiteral("shop"), QStringLiteral("test"), true);
+       },
+       QStringLiteral("HTTPS status changed"), QStringLiteral("shop.test is now secured."),
+       notifyAboutSecureToggle},
+      {"site unsecured",
+       [] {
+         return Announcement::secureToggled(QStringLiteral("blog"), QStringLiteral("local"), false);
+       },
+       QStringLiteral("HTTPS status changed"), QStringLiteral("blog.local is now unsecured."),
+       notifyAboutSecureToggle},
+      {"composer updated", [] { return Announcement::composerUpdated(); },
+       QStringLiteral("Composer packages updated"),
+       QStringLiteral("Your global Composer packages have been updated."),
+       notifyAboutGlobalComposerStatus},
+  };
+  return cases;
+}
+
+// Every notification preference on or off, except `except`, which gets the other value.
+std::vector<std::unique_ptr<ScopedPreference>> setNotificationPreferences(bool value,
+                                                                          PreferenceName except) {
+  std::vector<std::unique_ptr<ScopedPreference>> guards;
+  for (const PreferenceName name : notificationPreferences) {
+    guards.push_back(std::make_unique<ScopedPreference>(name, name == except ? !value : value));
+  }
+  return guards;
+}
+
+class LocalNotificationTest : public testing::Test {
+protected:
+  void SetUp() override { inMemorySharedPreferences(); }
+
+  std::shared_ptr<RecordingNotificationPoster> poster =
+      std::make_shared<RecordingNotificationPoster>();
+  ActiveNotificationPoster::Override installed{poster};
+};
+
+TEST_F(LocalNotificationTest, EachAnnouncementHasItsTextsAndIsGatedByItsOwnPreferenceOnly) {
+  for (const AnnouncementCase& row : announcementCases()) {
+    SCOPED_TRACE(row.name);
+    const Announcement announcement = row.make();
+    EXPECT_EQ(announcement.title, row.title);
+    EXPECT_EQ(announcement.body, row.body);
+    EXPECT_EQ(announcement.preference, row.preference);
+    const auto before = poster->notifications().size();
+
+    {
+      const auto onlyThisOn = setNotificationPreferences(false, row.preference);
+      LocalNotification::send(announcement);
+    }
+    const auto posted = poster->notifications();
+    ASSERT_EQ(posted.size(), before + 1);
+    EXPECT_EQ(posted.back().title, row.title);
+    EXPECT_EQ(posted.back().body, row.body);
+
+    {
+      const auto onlyThisOff = setNotificationPreferences(true, row.preference);
+      LocalNotification::send(announcement);
+    }
+    EXPECT_EQ(poster->notifications().size(), before + 1);
+  }
+}
+
+TEST_F(LocalNotificationTest, TheSubtitleIsTheBodyAndEveryPostIsANewNotification) {
+  const ScopedPreference on(notifyAboutServices, true);
+  LocalNotification::send(QStringLiteral("Title"), QStringLiteral("Subtitle"), notifyAboutServices);
+  LocalNotification::send(QStringLiteral("Title"), QStringLiteral("Subtitle"), notifyAboutServices);
+
+  const auto posted = poster->notifications();
+  ASSERT_EQ(posted.size(), 2u);
+  const QRegularExpression uuid(
+      QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+  for (const UserNotification& notification : posted) {
+    EXPECT_EQ(notification.title, QStringLiteral("Title"));
+    EXPECT_EQ(notification.body, QStringLiteral("Subtitle"));
+    EXPECT_TRUE(uuid.match(notification.identifier).hasMatch())
+        << qPrintable(notification.identifier);
+  }
+  EXPECT_NE(posted[0].identifier, posted[1].identifier);
+}
+
+TEST_F(LocalNotificationTest, MayBeSentFromABackgroundJob) {
+  const ScopedPreference on(notifyAboutPresets, true);
+  Jobs::run([] { LocalNotification::send(Announcement::presetReverted()); }).get();
+
+  ASSERT_EQ(poster->notifications().size(), 1u);
+  EXPECT_EQ(poster->notifications().front().title, QStringLiteral("Preset reverted"));
+}
+
+TEST(ActiveNotificationPosterTest, WithoutAnInstalledPosterANotificationIsOnlyLogged) {
+  const auto before = Log::shared().verbosity();
+  Log::shared().setVerbosity(Log::Verbosity::info);
+  testing::internal::CaptureStdout();
+  ActiveNotificationPoster::shared()->post(
+      {QStringLiteral("ID"), QStringLiteral("Title"), QStringLiteral("Body")});
+  const std::string printed = testing::internal::GetCapturedStdout();
+  Log::shared().setVerbosity(before);
+
+  EXPECT_EQ(printed, "No notification poster is installed; not shown: Title (Body)\n");
+}
+
+}  // namespace
