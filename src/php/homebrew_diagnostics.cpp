@@ -4,12 +4,16 @@
 #include "base/active_shell.h"
 #include "base/better_alert.h"
 #include "base/jobs.h"
+#include "base/json_decoding.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/run_brew.h"
 #include "base/shared_snapshot.h"
+#include "base/shell_quote.h"
 #include "php/homebrew_package.h"
 #include "php/php_alias_version.h"
 #include "php/php_busy_claim.h"
+#include "valet/homebrew_service.h"
 
 #include <QFile>
 
@@ -76,6 +80,21 @@ void HomebrewDiagnostics::loadInstalledTaps() {
 bool HomebrewDiagnostics::customCaskInstalled() {
   static const bool installed = installedTaps().contains(QStringLiteral("ardenholt/cask"));
   return installed;
+}
+
+bool HomebrewDiagnostics::cannotLoadService(const QString& service) {
+  const QString command = brewCommandLine(
+      QStringLiteral("services info ") + shellQuote(service) + QStringLiteral(" --json"), true);
+  const ShellOutput output = ActiveShell::shared()->capture(command);
+  try {
+    HomebrewService::decodeList(output.out.toUtf8());
+    return false;
+  } catch (const JsonDecodeError& error) {
+    Log::warning(QStringLiteral("Homebrew's services information of ") + service +
+                 QStringLiteral(" could not be read with sudo: ") +
+                 QString::fromUtf8(error.what()));
+    return true;
+  }
 }
 
 bool HomebrewDiagnostics::usesNginxFullFormula() {

@@ -52,6 +52,10 @@ public:
   // read; fixed from then on for the life of the process.
   static bool customCaskInstalled();
 
+  // Blocks. Whether Homebrew's services information of `service` cannot be read with sudo:
+  // true unless the answer decodes as a list of service entries (an empty list counts as read).
+  static bool cannotLoadService(const QString& service);
+
   // Whether the prefix's nginx is linked from the "nginx-full" formula, so every nginx service
   // command must name "nginx-full". Decided at the first read and fixed from then on; safe to
   // read from any thread.

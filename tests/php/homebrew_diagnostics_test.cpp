@@ -93,6 +93,50 @@ TEST(HomebrewDiagnosticsTapsTest, CustomCaskIsDecidedAtTheFirstReadAndKept) {
   EXPECT_TRUE(HomebrewDiagnostics::customCaskInstalled());
 }
 
+// --- services information under sudo ------------------------------------------------------------
+
+QString servicesFixture(const char* name) {
+  QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/services/") + QLatin1String(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return QString::fromUtf8(file.readAll());
+}
+
+TEST(HomebrewDiagnosticsServicesTest, OnlyAListOfServiceEntriesCountsAsRead) {
+  PhpTestEnvironment env;
+  const QString info = QStringLiteral("sudo /usr/local/bin/brew services info 'dnsmasq' --json");
+  const struct {
+    const char* name;
+    std::optional<QString> out;
+    bool cannotLoad;
+  } cases[] = {
+      {"an empty list", QStringLiteral("[]\n"), false},
+      {"Homebrew's entries", servicesFixture("sudo_info.json"), false},
+      {"a warning line before the JSON",
+       QStringLiteral("Warning: Taking root:admin ownership of some files\n[]"), true},
+      {"not JSON", servicesFixture("not_json.txt"), true},
+      {"one element that is not an entry", servicesFixture("second_lacks_loaded.json"), true},
+      {"an object instead of a list", QStringLiteral(R"({"name": "dnsmasq"})"), true},
+      {"no output (sudo refused)", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.shell->setExpectations({});
+    if (c.out) {
+      env.shell->setExpectation(info, answer(*c.out));
+    }
+    bool cannotLoad = !c.cannotLoad;
+    const std::string written =
+        loggedBy([&] { cannotLoad = HomebrewDiagnostics::cannotLoadService("dnsmasq"); });
+    EXPECT_EQ(cannotLoad, c.cannotLoad);
+    if (c.cannotLoad) {
+      EXPECT_THAT(written, HasSubstr("[W] Homebrew's services information of dnsmasq could not "
+                                     "be read with sudo: "));
+    } else {
+      EXPECT_EQ(written, "");
+    }
+  }
+}
+
 // --- nginx flavour ------------------------------------------------------------------------------
 
 TEST(HomebrewDiagnosticsNginxTest, ReadsTheLinkAsStored) {
