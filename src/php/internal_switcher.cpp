@@ -1,5 +1,7 @@
 #include "php/internal_switcher.h"
 
+#include "php/homebrew_diagnostics.h"
+
 #include "base/active_file_system.h"
 #include "base/active_shell.h"
 #include "base/jobs.h"
@@ -61,7 +63,10 @@ void InternalSwitcher::performSwitch(const QString& version) {
   }
 
   Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
-  runBrew(QStringLiteral("services restart nginx"), true);
+  // A machine whose nginx is the nginx-full formula has no formula named nginx to restart.
+  runBrew(HomebrewDiagnostics::usesNginxFullFormula() ? QStringLiteral("services restart nginx-full")
+                                                      : QStringLiteral("services restart nginx"),
+          true);
   Log::info(QStringLiteral("The new version(s) have been linked!"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "php/php_env.h"
 #include "valet/valet.h"
+#include "valet/valet_site.h"
 
 SwitchEnvironment SwitchEnvironment::current() {
   const PhpEnv& php = PhpEnv::shared();
@@ -10,6 +11,10 @@ SwitchEnvironment SwitchEnvironment::current() {
   environment.aliasVersion = php.phpAliasVersion();
   environment.valetSupportsIsolation =
       Valet::shared().hasFeature(Valet::FeatureFlag::isolatedSites);
-  // The isolated sites' versions join here once the site scan publishes its sites.
+  for (const auto& site : Valet::shared().sites()) {
+    if (site->isolatedPhpVersion) {
+      environment.isolatedVersions.append(site->isolatedPhpVersion->versionNumber.shortText());
+    }
+  }
   return environment;
 }

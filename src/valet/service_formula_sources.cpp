@@ -1,11 +1,12 @@
 #include "valet/service_formula_sources.h"
 
 #include "base/preferences.h"
+#include "php/homebrew_diagnostics.h"
 
 ServiceFormulaSources ServiceFormulaSources::application() {
   return {
       [] { return HomebrewFormula::php(); },
-      [] { return false; },
+      [] { return HomebrewDiagnostics::usesNginxFullFormula(); },
       [] {
         const auto custom = Preferences::shared().customPreferences();
         return custom && custom->services ? *custom->services : QStringList();
