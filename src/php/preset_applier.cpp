@@ -105,6 +105,11 @@ void PresetApplier::applyConfiguration(const Preset& preset) const {
     }
     Log::info(QStringLiteral("Setting config value ") + key + QStringLiteral(" in ") +
               file->filePath());
+    const std::optional<PhpConfigurationFile::ConfigValue> present = file->get(key);
+    if (present && present->value == value) {
+      // Nothing to write (a revert records every key, changed or not): not a failure.
+      continue;
+    }
     try {
       file->replace(key, value);
     } catch (const std::exception&) {

@@ -401,6 +401,14 @@ TEST_F(PresetApplierTest, AValueThatCannotBeWrittenIsLoggedAndTheRestApplies) {
   EXPECT_EQ(notificationTitles().size(), 1);
 }
 
+TEST_F(PresetApplierTest, AValueThatIsAlreadySetIsNoFailure) {
+  const std::string log = apply(
+      Preset{QStringLiteral("p"), std::nullopt, {}, {{"memory_limit", QStringLiteral("256M")}}});
+  EXPECT_THAT(log, Not(HasSubstr("[E]")));
+  EXPECT_THAT(log, Not(HasSubstr("[W]")));
+  EXPECT_EQ(iniText(QStringLiteral("8.2"), QStringLiteral("conf.d/20-xdebug.ini")), xdebugIni);
+}
+
 TEST_F(PresetApplierTest, WithoutALinkedVersionTheSnapshotHasNoVersionToGoBackTo) {
   environment->version.reset();
   environment->available = {QStringLiteral("8.1")};
