@@ -1,0 +1,59 @@
+#include "php/preset_environment.h"
+
+#include "base/jobs.h"
+#include "php/active_php_installation.h"
+#include "php/internal_switcher.h"
+#include "php/main_menu_protocol.h"
+#include "php/php_env.h"
+#include "php/php_switcher_delegate.h"
+
+namespace {
+
+class SharedPresetEnvironment : public PresetEnvironment {
+public:
+  std::optional<QString> currentVersion() const override {
+    const auto installation = PhpEnv::shared().currentInstall();
+    if (!installation || !installation->version()) {
+      return std::nullopt;
+    }
+    return installation->version()->shortText();
+  }
+
+  IniFiles currentIniFiles() const override {
+    const auto installation = PhpEnv::shared().currentInstall();
+    return installation ? installation->iniFiles() : IniFiles();
+  }
+
+  QStringList availablePhpVersions() const override {
+    return PhpEnv::shared().availablePhpVersions();
+  }
+
+  // The status menu's switch, awaited: busy while it runs, the linked installation read anew
+  // afterwards, and the menu (when it is the delegate) told on the main thread, which clears the
+  // busy flag and validates the switch.
+  void switchAndWait(const QString& version) override {
+    PhpEnv& php = PhpEnv::shared();
+    const auto menu = ActiveMainMenu::shared();
+    menu->setBusyImage();
+    php.isBusy = true;
+    if (const auto delegate = php.delegate()) {
+      Jobs::onMainThreadAndWait([delegate] { delegate->switchDidStart(); });
+    }
+    menu->refreshIcon();
+    menu->rebuildMenu();
+    InternalSwitcher().performSwitch(version);
+    php.setCurrentInstall(std::make_shared<const ActivePhpInstallation>());
+    if (const auto delegate = php.delegate()) {
+      Jobs::onMainThreadAndWait([delegate, version] { delegate->switchDidComplete(version); });
+    } else {
+      php.isBusy = false;
+    }
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<PresetEnvironment> PresetEnvironment::shared() {
+  static const auto environment = std::make_shared<SharedPresetEnvironment>();
+  return environment;
+}
