@@ -4,7 +4,8 @@
 
 #include <utility>
 
-FSWatcher::FSWatcher(QString path, bool isFolder) : path(std::move(path)), folder(isFolder) {}
+FSWatcher::FSWatcher(QString path, bool isFolder) : path(std::move(path)), folder(isFolder) {
+}
 
 void FSWatcher::startMonitoring(FileWatchProtocol& files, FileWatchProtocol::Handler changed) {
   if (watch) {

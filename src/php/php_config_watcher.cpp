@@ -79,8 +79,8 @@ void PhpConfigWatcher::tearDown() {
 QStringList PhpConfigWatcher::iniFilesInConfD() const {
   const QDir confD(folder + QStringLiteral("/conf.d"));
   QStringList found;
-  QDirIterator entries(confD.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                         QDir::System,
+  QDirIterator entries(confD.path(),
+                       QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                        QDirIterator::Subdirectories);
   while (entries.hasNext()) {
     const QString relative = confD.relativeFilePath(entries.next());

@@ -63,17 +63,16 @@ private:
     const std::weak_ptr<State> weak = weak_from_this();
     current = std::make_unique<PhpConfigWatcher>(
         folder, dependencies.files,
-        PhpConfigWatcher::Handlers{
-            [weak](const QString& path) {
-              if (const auto state = weak.lock()) {
-                state->phpConfigDidChange(path);
-              }
-            },
-            [weak] {
-              if (const auto state = weak.lock()) {
-                state->update(true);
-              }
-            }});
+        PhpConfigWatcher::Handlers{[weak](const QString& path) {
+                                     if (const auto state = weak.lock()) {
+                                       state->phpConfigDidChange(path);
+                                     }
+                                   },
+                                   [weak] {
+                                     if (const auto state = weak.lock()) {
+                                       state->update(true);
+                                     }
+                                   }});
   }
 
   void phpConfigDidChange(const QString& path) {
@@ -112,17 +111,24 @@ PhpConfigWatcherOwner::Dependencies completed(PhpConfigWatcherOwner::Dependencie
 }  // namespace
 
 PhpConfigWatcherOwner::PhpConfigWatcherOwner(Dependencies dependencies)
-    : state(std::make_shared<State>(completed(std::move(dependencies)))) {}
+    : state(std::make_shared<State>(completed(std::move(dependencies)))) {
+}
 
-PhpConfigWatcherOwner::~PhpConfigWatcherOwner() { tearDown(); }
+PhpConfigWatcherOwner::~PhpConfigWatcherOwner() {
+  tearDown();
+}
 
 void PhpConfigWatcherOwner::updatePhpConfigWatcher(bool forceReload) {
   state->update(forceReload);
 }
 
-const PhpConfigWatcher* PhpConfigWatcherOwner::watcher() const { return state->current.get(); }
+const PhpConfigWatcher* PhpConfigWatcherOwner::watcher() const {
+  return state->current.get();
+}
 
-void PhpConfigWatcherOwner::tearDown() { state->tearDown(); }
+void PhpConfigWatcherOwner::tearDown() {
+  state->tearDown();
+}
 
 std::optional<QString> PhpConfigWatcherOwner::activeVersionFolder() {
   const auto installation = PhpEnv::shared().currentInstall();

@@ -24,14 +24,16 @@ struct FileIdentity {
 };
 
 std::optional<FileIdentity> identityOf(const QString& path) {
-  struct stat status{};
+  struct stat status {};
   if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
     return std::nullopt;
   }
   return FileIdentity{status.st_dev, status.st_ino};
 }
 
-QString folderOf(const QString& file) { return QFileInfo(file).absolutePath(); }
+QString folderOf(const QString& file) {
+  return QFileInfo(file).absolutePath();
+}
 
 }  // namespace
 
@@ -202,7 +204,8 @@ private:
   quint64 id;
 };
 
-QtFileWatch::QtFileWatch() : engine(std::make_shared<Engine>()) {}
+QtFileWatch::QtFileWatch() : engine(std::make_shared<Engine>()) {
+}
 
 QtFileWatch::~QtFileWatch() = default;
 

@@ -54,8 +54,7 @@ protected:
 
   int refreshes() {
     drainMainThread();
-    return static_cast<int>(
-        menu->calls().count(QStringLiteral("reloadCorvaneMenuInBackground")));
+    return static_cast<int>(menu->calls().count(QStringLiteral("reloadCorvaneMenuInBackground")));
   }
 
   VersionFolder current{{"php.ini", "conf.d/ext-opcache.ini"}};
@@ -90,8 +89,7 @@ TEST_P(PhpConfigWatcherDropTest, RefreshesAtMostOncePerThreeQuartersOfASecond) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gaps, PhpConfigWatcherDropTest,
-    testing::Values(DropCase{"FirstChange", {0}, 1},
-                    DropCase{"HalfASecondApart", {0, 0.5}, 1},
+    testing::Values(DropCase{"FirstChange", {0}, 1}, DropCase{"HalfASecondApart", {0, 0.5}, 1},
                     DropCase{"ExactlyTheBoundDrops", {0, 0.75}, 1},
                     DropCase{"JustOverTheBound", {0, 0.8}, 2},
                     // Counted from the last refresh started, not from the last change.
@@ -105,8 +103,7 @@ TEST_F(PhpConfigWatcherOwnerTest, PlacesTheWatcherInAMainThreadJob) {
   drainMainThread();
   ASSERT_NE(owner->watcher(), nullptr);
   EXPECT_EQ(owner->watcher()->url(), current.path());
-  EXPECT_EQ(files->watchedPaths(),
-            current.paths({"php.ini", "conf.d", "conf.d/ext-opcache.ini"}));
+  EXPECT_EQ(files->watchedPaths(), current.paths({"php.ini", "conf.d", "conf.d/ext-opcache.ini"}));
 }
 
 TEST_F(PhpConfigWatcherOwnerTest, KeepsTheWatcherOfTheSameFolderAndReplacesAnother) {
@@ -130,8 +127,7 @@ TEST_F(PhpConfigWatcherOwnerTest, ForceReloadReplacesTheWatcherAndForgetsTheLast
   place(true);
   changePhpIniAt(0.1);
   EXPECT_EQ(refreshes(), 2);
-  EXPECT_EQ(files->watchedPaths(),
-            current.paths({"php.ini", "conf.d", "conf.d/ext-opcache.ini"}));
+  EXPECT_EQ(files->watchedPaths(), current.paths({"php.ini", "conf.d", "conf.d/ext-opcache.ini"}));
 }
 
 TEST_F(PhpConfigWatcherOwnerTest, AConfDChangeRebuildsTheWatchersWithoutARefresh) {
@@ -146,8 +142,7 @@ TEST_F(PhpConfigWatcherOwnerTest, AConfDChangeRebuildsTheWatchersWithoutARefresh
   Log::shared().setVerbosity(before);
 
   EXPECT_THAT(output, HasSubstr("[P] Turning off all individual existing watchers...\n"));
-  EXPECT_THAT(output,
-              HasSubstr("[P] Watcher has stopped watching files. Starting new one...\n"));
+  EXPECT_THAT(output, HasSubstr("[P] Watcher has stopped watching files. Starting new one...\n"));
   EXPECT_EQ(files->watchedPaths(), current.paths({"php.ini", "conf.d", "conf.d/ext-opcache.ini",
                                                   "conf.d/ext-xdebug.ini"}));
   EXPECT_EQ(refreshes(), 0);

@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"php.ini", "conf.d", "conf.d/ext-opcache.ini", "conf.d/ext-xdebug.ini"}},
         // The test is whether the relative path holds ".ini", at any depth.
         WatchSetCase{"BackupsAndSubfolders",
-                     {"php.ini", "conf.d/ext-xdebug.ini.bak", "conf.d/old/x.ini",
-                      "conf.d/README", "conf.d/notes.txt", "php-fpm.conf"},
+                     {"php.ini", "conf.d/ext-xdebug.ini.bak", "conf.d/old/x.ini", "conf.d/README",
+                      "conf.d/notes.txt", "php-fpm.conf"},
                      {"php.ini", "conf.d", "conf.d/ext-xdebug.ini.bak", "conf.d/old/x.ini"}},
         WatchSetCase{"NoPhpIni", {"conf.d/ext-opcache.ini"}, {"conf.d", "conf.d/ext-opcache.ini"}},
         WatchSetCase{"NoConfD", {"php.ini"}, {"php.ini"}}),
@@ -54,18 +54,17 @@ TEST(PhpConfigWatcherTest, LogsAMissingPathAndTheWatchedSet) {
   const Log::Verbosity before = Log::shared().verbosity();
   Log::shared().setVerbosity(Log::Verbosity::performance);
   testing::internal::CaptureStdout();
-  {
-    const PhpConfigWatcher watcher(folder.path(), std::make_shared<FakeFileWatch>(), {});
-  }
+  { const PhpConfigWatcher watcher(folder.path(), std::make_shared<FakeFileWatch>(), {}); }
   const std::string output = testing::internal::GetCapturedStdout();
   Log::shared().setVerbosity(before);
 
   const QString expected =
-      QStringLiteral("[W] No watcher was created for %1/php.ini because the requested file does "
-                     "not exist.\n"
-                     "[P] A watcher exists for the following config paths:\n"
-                     "[P] [\"%1/conf.d\", \"%1/conf.d/ext-opcache.ini\"]\n"
-                     "[P] deinit: Corvane.PhpConfigWatcher.deinit\n")
+      QStringLiteral(
+          "[W] No watcher was created for %1/php.ini because the requested file does "
+          "not exist.\n"
+          "[P] A watcher exists for the following config paths:\n"
+          "[P] [\"%1/conf.d\", \"%1/conf.d/ext-opcache.ini\"]\n"
+          "[P] deinit: Corvane.PhpConfigWatcher.deinit\n")
           .arg(folder.path());
   EXPECT_EQ(QString::fromStdString(output), expected);
 }
@@ -75,10 +74,9 @@ TEST(PhpConfigWatcherTest, RoutesFileAndFolderEventsUntilTornDown) {
   const auto files = std::make_shared<FakeFileWatch>();
   QStringList changedFiles;
   int folderChanges = 0;
-  PhpConfigWatcher watcher(
-      folder.path(), files,
-      {[&changedFiles](const QString& path) { changedFiles << path; },
-       [&folderChanges] { ++folderChanges; }});
+  PhpConfigWatcher watcher(folder.path(), files,
+                           {[&changedFiles](const QString& path) { changedFiles << path; },
+                            [&folderChanges] { ++folderChanges; }});
 
   files->change(folder.path("php.ini"));
   files->change(folder.path("conf.d/ext-opcache.ini"));

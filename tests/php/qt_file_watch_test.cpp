@@ -33,9 +33,9 @@ void renameOver(const QString& path) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("memory_limit = 512M\n");
   file.close();
-  ASSERT_EQ(std::rename(QFile::encodeName(temporary).constData(),
-                        QFile::encodeName(path).constData()),
-            0);
+  ASSERT_EQ(
+      std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()),
+      0);
 }
 
 // The engine's own replace of a whole ini file.
