@@ -19,6 +19,9 @@ public:
   virtual void restartPhpFpm() = 0;
   // Restarts nginx (or nginx-full) with sudo.
   virtual void restartNginx() = 0;
+  // Reads the active installation anew in the background, with the busy image meanwhile, then
+  // reloads the services status and refreshes the icon and the menu.
+  virtual void reloadCorvaneMenuInBackground() = 0;
 };
 
 // The engine without a status menu: nothing to show, nothing to restart from here.
@@ -29,6 +32,7 @@ public:
   void rebuildMenu() override {}
   void restartPhpFpm() override {}
   void restartNginx() override {}
+  void reloadCorvaneMenuInBackground() override {}
 };
 
 class ActiveMainMenu : public ActiveInstance<MainMenuProtocol, ActiveMainMenu> {

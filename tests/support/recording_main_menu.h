@@ -14,6 +14,9 @@ public:
   void rebuildMenu() override { record(QStringLiteral("rebuildMenu")); }
   void restartPhpFpm() override { record(QStringLiteral("restartPhpFpm")); }
   void restartNginx() override { record(QStringLiteral("restartNginx")); }
+  void reloadCorvaneMenuInBackground() override {
+    record(QStringLiteral("reloadCorvaneMenuInBackground"));
+  }
 
   QStringList calls() const {
     const std::lock_guard lock(mutex);
