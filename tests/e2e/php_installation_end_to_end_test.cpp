@@ -76,6 +76,8 @@ TEST_F(PhpInstallationEndToEndTest, detectsTheInstalledVersionsForEachValetMajor
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.valet);
+    // Without the scripts and links of the case before, each link marks the end of its job.
+    FakeHomebrew::reset();
     Valet valet;
     valet.setVersion(*VersionNumber::parse(QString::fromLatin1(test.valet),
                                            VersionNumber::MatchType::versionOnly));
@@ -97,9 +99,51 @@ TEST_F(PhpInstallationEndToEndTest, detectsTheInstalledVersionsForEachValetMajor
     EXPECT_FALSE(linked->hasErrorState());
     EXPECT_EQ(linked->version()->text(),
               FakeHomebrew::version(FakeHomebrew::initiallyLinkedVersion()).full);
+    // The detection leaves each version's script to a job of its own, which ends with "ln".
+    EXPECT_TRUE(waitFor(helpersOfAllVersionsAreInPlace));
+    EXPECT_TRUE(FakeHomebrew::waitForChildrenToEnd(60s));
   }
-  EXPECT_TRUE(waitFor(helpersOfAllVersionsAreInPlace));
-  EXPECT_TRUE(FakeHomebrew::waitForChildrenToEnd(60s));
+}
+
+TEST_F(PhpInstallationEndToEndTest, homebrewJsonThatDoesNotFitIsReportedAndTheDetectionGoesOn) {
+  struct Case {
+    const char* name;
+    QByteArray json;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"not an array", "{\"error\":\"No available formula\"}\n",
+       "[W] Homebrew's package information could not be decoded"},
+      {"aliases missing", "[{\"name\":\"php\",\"full_name\":\"php\",\"installed\":[]}]\n",
+       "[W] Homebrew's package information could not be decoded"},
+      {"aliases of the wrong type",
+       "[{\"name\":\"php\",\"full_name\":\"php\",\"aliases\":\"php@8.3\",\"installed\":[]}]\n",
+       "[W] Homebrew's package information could not be decoded"},
+      {"an alias that is no version",
+       "[{\"name\":\"php\",\"full_name\":\"php\",\"aliases\":[\"php@8.3/../x\"],"
+       "\"installed\":[]}]\n",
+       "[W] The alias 'php@8.3/../x' of the `php` formula is not a major.minor version"},
+  };
+  Valet valet;
+  valet.setVersion(
+      *VersionNumber::parse(QStringLiteral("4.5.0"), VersionNumber::MatchType::versionOnly));
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    FakeHomebrew::reset();
+    FakeHomebrew::setPackageInfo(QStringLiteral("php"), test.json);
+    PhpEnv environment;
+    testing::internal::CaptureStdout();
+    environment.determinePhpAlias();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(log, HasSubstr(test.warning));
+    EXPECT_EQ(environment.phpAliasVersion(), std::nullopt);
+
+    environment.detectPhpVersions(valet);
+    EXPECT_EQ(environment.availablePhpVersions(),
+              (QStringList{"8.3", "8.2", "8.1", "8.0"}));  // 8.3 through its php@8.3 link
+    EXPECT_TRUE(waitFor(helpersOfAllVersionsAreInPlace));
+    EXPECT_TRUE(FakeHomebrew::waitForChildrenToEnd(60s));
+  }
 }
 
 TEST_F(PhpInstallationEndToEndTest, aSwitchIsValidatedAgainstTheNewlyLinkedVersion) {
