@@ -17,29 +17,9 @@ std::optional<QJsonValue> optionalMember(const QJsonObject& object, const QStrin
   return value;
 }
 
-QJsonArray asArray(const QJsonValue& value, const QString& name) {
-  if (!value.isArray()) {
-    throw JsonDecodeError(QStringLiteral("Expected an array."), name);
-  }
-  return value.toArray();
-}
-
-QStringList decodeTexts(const QJsonValue& value, const QString& name) {
-  QStringList texts;
-  const QJsonArray array = asArray(value, name);
-  for (qsizetype i = 0; i < array.size(); ++i) {
-    if (!array.at(i).isString()) {
-      throw JsonDecodeError(QStringLiteral("Expected a string."),
-                            name + QLatin1Char('.') + QString::number(i));
-    }
-    texts.append(array.at(i).toString());
-  }
-  return texts;
-}
-
 QList<Preset> decodePresets(const QJsonValue& value, const QString& name) {
   QList<Preset> presets;
-  const QJsonArray array = asArray(value, name);
+  const QJsonArray array = Json::asArray(value, name);
   for (qsizetype i = 0; i < array.size(); ++i) {
     try {
       presets.append(Preset::fromJson(array.at(i)));
@@ -86,13 +66,13 @@ CustomPrefs CustomPrefs::decode(const QByteArray& bytes) {
   const QJsonObject object = parseObject(bytes);
   CustomPrefs prefs;
   if (const auto value = optionalMember(object, QStringLiteral("scan_apps"))) {
-    prefs.scanApps = decodeTexts(*value, QStringLiteral("scan_apps"));
+    prefs.scanApps = Json::stringList(*value, QStringLiteral("scan_apps"));
   }
   if (const auto value = optionalMember(object, QStringLiteral("presets"))) {
     prefs.presets = decodePresets(*value, QStringLiteral("presets"));
   }
   if (const auto value = optionalMember(object, QStringLiteral("services"))) {
-    prefs.services = decodeTexts(*value, QStringLiteral("services"));
+    prefs.services = Json::stringList(*value, QStringLiteral("services"));
   }
   if (const auto value = optionalMember(object, QStringLiteral("export"))) {
     prefs.environmentVariables = decodeVariables(*value, QStringLiteral("export"));

@@ -13,17 +13,6 @@ const QStringList& typeNames() {
   return names;
 }
 
-std::optional<QString> optionalString(const QJsonObject& object, const QString& name) {
-  const QJsonValue value = object.value(name);
-  if (value.isUndefined() || value.isNull()) {
-    return std::nullopt;
-  }
-  if (!value.isString()) {
-    throw JsonDecodeError(QStringLiteral("Expected a string."), name);
-  }
-  return value.toString();
-}
-
 }  // namespace
 
 QString fakeFileTypeName(FakeFileType type) {
@@ -63,7 +52,7 @@ FakeFile FakeFile::fromJson(const QJsonValue& value) {
   } catch (const JsonDecodeError& error) {
     throw error.within(QStringLiteral("type"));
   }
-  file.content = optionalString(object, QStringLiteral("content"));
+  file.content = Json::optionalString(object, QStringLiteral("content"));
   file.readOnly = Json::requireBool(object, QStringLiteral("readOnly"));
   return file;
 }

@@ -1,10 +1,11 @@
 #include "base/json_decoding.h"
 
 JsonDecodeError::JsonDecodeError(const QString& message, const QString& path)
-    : std::runtime_error((path.isEmpty() ? message : path + QStringLiteral(": ") + message)
-                             .toStdString()),
+    : std::runtime_error(
+          (path.isEmpty() ? message : path + QStringLiteral(": ") + message).toStdString()),
       message(message),
-      path(path) {}
+      path(path) {
+}
 
 JsonDecodeError JsonDecodeError::within(const QString& outer) const {
   return JsonDecodeError(message, path.isEmpty() ? outer : outer + QLatin1Char('.') + path);
@@ -61,6 +62,68 @@ QJsonObject asObject(const QJsonValue& value, const QString& what) {
     throw typeMismatch(what, "an object");
   }
   return value.toObject();
+}
+
+namespace {
+
+QJsonDocument parseDocument(const QByteArray& json) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+  if (error.error != QJsonParseError::NoError) {
+    throw JsonDecodeError(QStringLiteral("Not valid JSON (%1 at offset %2).")
+                              .arg(error.errorString())
+                              .arg(error.offset));
+  }
+  return document;
+}
+
+}  // namespace
+
+QJsonObject parseObject(const QByteArray& json) {
+  const QJsonDocument document = parseDocument(json);
+  if (!document.isObject()) {
+    throw JsonDecodeError(QStringLiteral("Expected an object at the top level."));
+  }
+  return document.object();
+}
+
+QJsonArray parseArray(const QByteArray& json) {
+  const QJsonDocument document = parseDocument(json);
+  if (!document.isArray()) {
+    throw JsonDecodeError(QStringLiteral("Expected an array at the top level."));
+  }
+  return document.array();
+}
+
+std::optional<QString> optionalString(const QJsonObject& object, const QString& name) {
+  const QJsonValue value = object.value(name);
+  if (value.isUndefined() || value.isNull()) {
+    return std::nullopt;
+  }
+  if (!value.isString()) {
+    throw typeMismatch(name, "a string");
+  }
+  return value.toString();
+}
+
+QJsonArray asArray(const QJsonValue& value, const QString& name) {
+  if (!value.isArray()) {
+    throw typeMismatch(name, "an array");
+  }
+  return value.toArray();
+}
+
+QStringList stringList(const QJsonValue& value, const QString& name) {
+  const QJsonArray array = asArray(value, name);
+  QStringList texts;
+  texts.reserve(array.size());
+  for (qsizetype i = 0; i < array.size(); ++i) {
+    if (!array.at(i).isString()) {
+      throw typeMismatch(name + QLatin1Char('.') + QString::number(i), "a string");
+    }
+    texts.append(array.at(i).toString());
+  }
+  return texts;
 }
 
 int decodeSingleKeyCase(const QJsonValue& value, const QStringList& caseNames) {

@@ -10,28 +10,30 @@
 // The mutex guards only the copy of the pointer. std::atomic<std::shared_ptr> would do the same
 // without it, but GCC 12's version ends a load with a relaxed unlock, so a load and the next
 // store are unordered (ThreadSanitizer reports them, rightly, as a race).
-template <class T>
+//
+// `Pointer` may be std::weak_ptr<T> for a reference that must not keep its object alive.
+template <class T, class Pointer = std::shared_ptr<T>>
 class SharedSnapshot {
 public:
   SharedSnapshot() = default;
-  explicit SharedSnapshot(std::shared_ptr<T> initial) : value(std::move(initial)) {}
+  explicit SharedSnapshot(Pointer initial) : value(std::move(initial)) {}
   SharedSnapshot(const SharedSnapshot&) = delete;
   SharedSnapshot& operator=(const SharedSnapshot&) = delete;
 
-  std::shared_ptr<T> load() const {
+  Pointer load() const {
     const std::lock_guard lock(mutex);
     return value;
   }
 
-  void store(std::shared_ptr<T> next) { exchange(std::move(next)); }
+  void store(Pointer next) { exchange(std::move(next)); }
 
   // The value before, released by the caller outside the lock.
-  std::shared_ptr<T> exchange(std::shared_ptr<T> next) {
+  Pointer exchange(Pointer next) {
     const std::lock_guard lock(mutex);
     return std::exchange(value, std::move(next));
   }
 
 private:
   mutable std::mutex mutex;
-  std::shared_ptr<T> value;
+  Pointer value;
 };

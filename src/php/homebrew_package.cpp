@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace {
 
@@ -31,17 +30,6 @@ QStringList decodeStrings(const QJsonArray& array, const QString& name) {
     strings.append(array.at(i).toString());
   }
   return strings;
-}
-
-std::optional<QString> optionalString(const QJsonObject& object, const QString& name) {
-  const QJsonValue value = object.value(name);
-  if (value.isUndefined() || value.isNull()) {
-    return std::nullopt;
-  }
-  if (!value.isString()) {
-    throw JsonDecodeError(QStringLiteral("Expected a string or null."), name);
-  }
-  return value.toString();
 }
 
 HomebrewInstalled decodeInstalled(const QJsonValue& value) {
@@ -74,24 +62,14 @@ HomebrewPackage decodePackage(const QJsonValue& value) {
   package.aliases =
       decodeStrings(requireArray(object, QStringLiteral("aliases")), QStringLiteral("aliases"));
   package.installed = decodeInstalledList(requireArray(object, QStringLiteral("installed")));
-  package.linked_keg = optionalString(object, QStringLiteral("linked_keg"));
+  package.linked_keg = Json::optionalString(object, QStringLiteral("linked_keg"));
   return package;
 }
 
 }  // namespace
 
 QList<HomebrewPackage> HomebrewPackage::decodeList(const QByteArray& json) {
-  QJsonParseError parseError{};
-  const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    throw JsonDecodeError(QStringLiteral("Not valid JSON (%1 at offset %2).")
-                              .arg(parseError.errorString())
-                              .arg(parseError.offset));
-  }
-  if (!document.isArray()) {
-    throw JsonDecodeError(QStringLiteral("Expected an array of packages."));
-  }
-  const QJsonArray array = document.array();
+  const QJsonArray array = Json::parseArray(json);
   QList<HomebrewPackage> packages;
   for (qsizetype i = 0; i < array.size(); ++i) {
     try {

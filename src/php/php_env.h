@@ -4,6 +4,8 @@
 #include "php/homebrew_package.h"
 #include "php/php_installation.h"
 
+#include "base/shared_snapshot.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -103,8 +105,8 @@ private:
 
   std::shared_ptr<const DetectedVersions> versions() const { return detected.load(); }
 
-  std::atomic<std::weak_ptr<PhpSwitcherDelegate>> switcherDelegate;
-  std::atomic<std::shared_ptr<const DetectedVersions>> detected;
-  std::atomic<std::shared_ptr<const ActivePhpInstallation>> activeInstallation;
-  std::atomic<std::shared_ptr<const PhpAlias>> alias;
+  SharedSnapshot<PhpSwitcherDelegate, std::weak_ptr<PhpSwitcherDelegate>> switcherDelegate;
+  SharedSnapshot<const DetectedVersions> detected;
+  SharedSnapshot<const ActivePhpInstallation> activeInstallation;
+  SharedSnapshot<const PhpAlias> alias;
 };

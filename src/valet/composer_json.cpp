@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace {
 
@@ -68,17 +67,7 @@ std::optional<ComposerJson::Config> decodeConfig(const QJsonObject& root) {
 }  // namespace
 
 ComposerJson ComposerJson::decode(const QByteArray& json) {
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    throw JsonDecodeError(QStringLiteral("Not valid JSON (%1 at offset %2).")
-                              .arg(parseError.errorString())
-                              .arg(parseError.offset));
-  }
-  if (!document.isObject()) {
-    throw JsonDecodeError(QStringLiteral("Expected an object at the top level."));
-  }
-  const QJsonObject root = document.object();
+  const QJsonObject root = Json::parseObject(json);
   ComposerJson result;
   result.dependencies = decodePackages(root, QStringLiteral("require"));
   result.devDependencies = decodePackages(root, QStringLiteral("require-dev"));

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 #include <cmath>
 
@@ -13,17 +12,6 @@ namespace {
 
 bool isAbsent(const QJsonValue& value) {
   return value.isUndefined() || value.isNull();
-}
-
-std::optional<QString> optionalString(const QJsonObject& object, const QString& name) {
-  const QJsonValue value = object.value(name);
-  if (isAbsent(value)) {
-    return std::nullopt;
-  }
-  if (!value.isString()) {
-    throw JsonDecodeError(QStringLiteral("Expected a string or null."), name);
-  }
-  return value.toString();
 }
 
 bool isWholeInt64(double number) {
@@ -52,27 +40,17 @@ HomebrewService decodeService(const QJsonValue& value) {
   service.running = Json::requireBool(object, QStringLiteral("running"));
   service.loaded = Json::requireBool(object, QStringLiteral("loaded"));
   service.pid = optionalInteger(object, QStringLiteral("pid"));
-  service.user = optionalString(object, QStringLiteral("user"));
-  service.status = optionalString(object, QStringLiteral("status"));
-  service.log_path = optionalString(object, QStringLiteral("log_path"));
-  service.error_log_path = optionalString(object, QStringLiteral("error_log_path"));
+  service.user = Json::optionalString(object, QStringLiteral("user"));
+  service.status = Json::optionalString(object, QStringLiteral("status"));
+  service.log_path = Json::optionalString(object, QStringLiteral("log_path"));
+  service.error_log_path = Json::optionalString(object, QStringLiteral("error_log_path"));
   return service;
 }
 
 }  // namespace
 
 QList<HomebrewService> HomebrewService::decodeList(const QByteArray& json) {
-  QJsonParseError parseError{};
-  const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    throw JsonDecodeError(QStringLiteral("Not valid JSON (%1 at offset %2).")
-                              .arg(parseError.errorString())
-                              .arg(parseError.offset));
-  }
-  if (!document.isArray()) {
-    throw JsonDecodeError(QStringLiteral("Expected an array of services."));
-  }
-  const QJsonArray array = document.array();
+  const QJsonArray array = Json::parseArray(json);
   QList<HomebrewService> services;
   services.reserve(array.size());
   for (qsizetype i = 0; i < array.size(); ++i) {

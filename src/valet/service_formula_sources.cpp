@@ -4,7 +4,7 @@
 
 ServiceFormulaSources ServiceFormulaSources::application() {
   return {
-      [] { return HomebrewFormula(QStringLiteral("php"), true); },
+      [] { return HomebrewFormula::php(); },
       [] { return false; },
       [] {
         const auto custom = Preferences::shared().customPreferences();

@@ -3,6 +3,8 @@
 #include "valet/service.h"
 #include "valet/service_formula_sources.h"
 
+#include "base/shared_snapshot.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -78,6 +80,6 @@ private:
 
   const ServiceFormulaSources sources;
   const QPointer<ServicesManager> self{this};
-  std::atomic<std::shared_ptr<const QList<Service>>> current;
+  SharedSnapshot<const QList<Service>> current;
   std::atomic<bool> firstRun{false};
 };

@@ -12,57 +12,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
-namespace {
-
-std::optional<QString> optionalString(const QJsonObject& object, const QString& name) {
-  const QJsonValue value = object.value(name);
-  if (value.isUndefined() || value.isNull()) {
-    return std::nullopt;
-  }
-  if (!value.isString()) {
-    throw JsonDecodeError(QStringLiteral("Expected a string."), name);
-  }
-  return value.toString();
-}
-
-QStringList requireStringList(const QJsonObject& object, const QString& name) {
-  const QJsonValue value = Json::requireMember(object, name);
-  if (!value.isArray()) {
-    throw JsonDecodeError(QStringLiteral("Expected a list of strings."), name);
-  }
-  QStringList texts;
-  const QJsonArray array = value.toArray();
-  for (qsizetype i = 0; i < array.size(); ++i) {
-    if (!array.at(i).isString()) {
-      throw JsonDecodeError(QStringLiteral("Expected a string."),
-                            name + QLatin1Char('.') + QString::number(i));
-    }
-    texts.append(array.at(i).toString());
-  }
-  return texts;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Valet::Configuration Valet::Configuration::decode(const QByteArray& json) {
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    throw JsonDecodeError(QStringLiteral("Not valid JSON (%1 at offset %2).")
-                              .arg(parseError.errorString())
-                              .arg(parseError.offset));
-  }
-  if (!document.isObject()) {
-    throw JsonDecodeError(QStringLiteral("Expected an object at the top level."));
-  }
-  const QJsonObject root = document.object();
+  const QJsonObject root = Json::parseObject(json);
   Configuration result;
   result.tld = Json::requireString(root, QStringLiteral("tld"));
-  result.paths = requireStringList(root, QStringLiteral("paths"));
-  result.loopback = optionalString(root, QStringLiteral("loopback"));
-  result.defaultSite = optionalString(root, QStringLiteral("default"));
+  result.paths =
+      Json::stringList(Json::requireMember(root, QStringLiteral("paths")), QStringLiteral("paths"));
+  result.loopback = Json::optionalString(root, QStringLiteral("loopback"));
+  result.defaultSite = Json::optionalString(root, QStringLiteral("default"));
   return result;
 }
 

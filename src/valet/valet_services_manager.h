@@ -3,6 +3,8 @@
 #include "valet/homebrew_service.h"
 #include "valet/services_manager.h"
 
+#include "base/shared_snapshot.h"
+
 #include <QList>
 #include <QString>
 
@@ -61,6 +63,6 @@ private:
   void publishServices();
   void startFirstLoad();
 
-  std::atomic<std::shared_ptr<const Answers>> answers;
+  SharedSnapshot<const Answers> answers;
   std::future<void> firstLoad;
 };

@@ -1,0 +1,93 @@
+// The global switch's orchestration: every Homebrew call (and the socket link) takes 100 ms, four
+// versions are installed, one isolated site runs on another version. The switch can be no faster
+// than its critical path: one stop phase (a version's unlink, then its stop) with every version
+// at once, then each start one after another, then nginx. The ratio shows what the stop phase
+// loses to running less than fully in parallel, and what the orchestration adds.
+
+#include "base/active_file_system.h"
+#include "base/active_shell.h"
+#include "base/testable_file_system.h"
+#include "php/internal_switcher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr auto callTime = std::chrono::milliseconds(100);
+
+// A shell whose every command takes as long as a Homebrew call does, and does nothing else.
+class SlowShell : public ShellProtocol {
+public:
+  QString PATH() const override { return {}; }
+  ShellOutput capture(const QString&) override {
+    ++count;
+    std::this_thread::sleep_for(callTime);
+    return {};
+  }
+  void runQuietly(const QString& command) override { capture(command); }
+  AttachedOutput attach(const QString& command, const OutputHandler&, double) override {
+    return {{}, capture(command)};
+  }
+
+  std::atomic<int> count{0};
+};
+
+const QStringList installed = {QStringLiteral("8.3"), QStringLiteral("8.2"), QStringLiteral("8.1"),
+                               QStringLiteral("8.0")};
+
+double criticalPathSeconds = 0;
+double wallSeconds = 0;
+
+void BM_SwitchOrchestration(benchmark::State& state) {
+  const SwitchEnvironment environment{
+      installed, QStringLiteral("8.3"), true, {QStringLiteral("8.0")}};
+  double wall = 0;
+  int iterations = 0;
+  int callsPerSwitch = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto shell = std::make_shared<SlowShell>();
+    const auto files = std::make_shared<TestableFileSystem>();
+    for (const QString& version : installed) {
+      files->setFile(InternalSwitcher::defaultPoolPath(version),
+                     FakeFile::text(QStringLiteral("[www]")));
+    }
+    const ActiveShell::Override shellGuard(shell);
+    const ActiveFileSystem::Override filesGuard(files);
+    state.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    InternalSwitcher(environment).performSwitch(QStringLiteral("8.1"));
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++iterations;
+    callsPerSwitch = shell->count.load();
+  }
+  // Each version's stop phase is two calls in a row; everything after it is one call at a time.
+  const int afterStops = callsPerSwitch - 2 * static_cast<int>(installed.size());
+  criticalPathSeconds = (2 + afterStops) * std::chrono::duration<double>(callTime).count();
+  wallSeconds = wall / iterations;
+  state.counters["calls"] = callsPerSwitch;
+  state.counters["critical_path_ms"] = criticalPathSeconds * 1000;
+  state.counters["ratio"] = wallSeconds / criticalPathSeconds;
+}
+
+BENCHMARK(BM_SwitchOrchestration)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nSwitch wall time / critical path: %.0f ms / %.0f ms = %.3f (target <= 1.10)\n",
+              wallSeconds * 1000, criticalPathSeconds * 1000, wallSeconds / criticalPathSeconds);
+  benchmark::Shutdown();
+  return 0;
+}

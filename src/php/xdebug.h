@@ -1,0 +1,45 @@
+#pragma once
+
+#include "php/ini_file_lookup.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ActivePhpInstallation;
+
+// One entry of the Xdebug submenu, as plain data: the menu renders it as a checkable item whose
+// action toggles `mode` in the active installation's "xdebug.mode".
+struct XdebugMenuItem {
+  QString title;
+  QString mode;
+  bool checked = false;
+
+  bool operator==(const XdebugMenuItem&) const = default;
+};
+
+// The Xdebug modes of the active installation, read from the "xdebug.mode" of its ini files.
+// Holds no state: every answer is read anew.
+class Xdebug {
+public:
+  Xdebug() = delete;
+
+  // The modes the menu offers, in the order it lists them.
+  static const QStringList& modes();
+
+  // The active modes of the linked installation (PhpEnv::shared()); none without one.
+  static QStringList activeModes();
+  // The modes named by the last of the installation's ini files that holds "xdebug.mode"; none
+  // for no installation, or when no file holds the key.
+  static QStringList activeModes(const ActivePhpInstallation* installation);
+  static QStringList activeModes(const IniFiles& iniFiles);
+
+  // The known modes named in a value of "xdebug.mode", in the value's order. Pieces are compared
+  // untrimmed, so "debug, develop" names only debug; a repeated mode is listed each time.
+  static QStringList modesFromValue(const QString& value);
+
+  // One item per known mode, checked when it is active in the linked installation.
+  static QList<XdebugMenuItem> modeMenuItems();
+  // One item per known mode, checked when it is among `activeModes`.
+  static QList<XdebugMenuItem> modeMenuItems(const QStringList& activeModes);
+};
