@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <linux/magic.h>
@@ -265,7 +266,8 @@ void reapEnded() {
   }
 }
 
-std::vector<pid_t> children() {
+// The children of this process; with `runningOnly`, those that have not ended yet.
+std::vector<pid_t> children(bool runningOnly = false) {
   std::vector<pid_t> result;
   const pid_t self = getpid();
   for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -279,7 +281,7 @@ std::vector<pid_t> children() {
     // ")".
     const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() > 1 && fields[1].toInt() == self) {
+    if (fields.size() > 1 && fields[1].toInt() == self && !(runningOnly && fields[0] == "Z")) {
       result.push_back(pid);
     }
   }
@@ -306,6 +308,20 @@ int FakeHomebrew::endLeftoverProcesses() {
     }
   }
   return ended;
+}
+
+bool FakeHomebrew::waitForChildrenToEnd(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    // Reaping here could take an exit status from the engine thread that waits for its child.
+    if (children(true).empty()) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 QString FakeHomebrew::Call::text() const {
@@ -501,6 +517,14 @@ void FakeHomebrew::setIniLine(const QString& path, const QString& startingWith,
     lines << line;
   }
   writeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+QByteArray FakeHomebrew::readBytes(const QString& path) {
+  return readFile(path);
+}
+
+void FakeHomebrew::writeBytes(const QString& path, const QByteArray& content) {
+  writeFile(path, content);
 }
 
 QList<FakeHomebrew::Call> FakeHomebrew::calls() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // The fake Homebrew of the end-to-end tests: a prefix laid out as Homebrew lays it out on an
@@ -51,6 +52,9 @@ void enterSandbox();
 // makes this process the reaper of orphans, so a daemon that a tool left running is one of its
 // children; those that already ended are reaped and not counted.
 int endLeftoverProcesses();
+// Waits until no process that the tests started runs any more, for work the engine leaves to a
+// background job nobody waits for; false when some still ran after `timeout`.
+bool waitForChildrenToEnd(std::chrono::milliseconds timeout);
 // Why the end-to-end tests cannot run here; nothing when they can.
 std::optional<QString> unavailableReason();
 // Whether Debian's Xdebug for PHP 8.2 is installed (package php8.2-xdebug).
@@ -83,6 +87,11 @@ std::optional<QString> linkedVersion();
 // Replaces the first line of the ini file that starts with `startingWith` by `line`, or appends
 // `line` when no line does.
 void setIniLine(const QString& path, const QString& startingWith, const QString& line);
+
+// A file's bytes exactly as they are on disk (empty when it cannot be read), and a file written
+// with exactly these bytes, its folder made first: for checks of an edit byte for byte.
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& content);
 
 QList<Call> calls();
 QStringList callTexts();

@@ -1,4 +1,5 @@
 #include "end_to_end_test.h"
+#include "real_php.h"
 
 #include "base/active_shell.h"
 #include "base/paths.h"
@@ -21,17 +22,7 @@ using testing::HasSubstr;
 
 namespace {
 
-QString php(const QStringList& arguments) {
-  return RealCommand().execute(Paths::php(), arguments, false);
-}
-
-QString iniGet(const QString& key) {
-  return php({QStringLiteral("-r"), QStringLiteral("echo ini_get('%1');").arg(key)});
-}
-
-QStringList phpModules() {
-  return php({QStringLiteral("-m")}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using RealPhp::iniGet;
 
 QJsonArray jsonArray(const ShellOutput& output) {
   QJsonParseError error{};
@@ -237,10 +228,10 @@ TEST_F(FakeHomebrewTest, eachVersionsPhpReadsItsOwnConfiguration) {
     EXPECT_EQ(RealCommand().execute(Paths::phpConfig(), {QStringLiteral("--version")}, true),
               version.full);
     EXPECT_EQ(iniGet(QStringLiteral("memory_limit")), version.memoryLimit);
-    EXPECT_EQ(php({QStringLiteral("-r"), QStringLiteral("echo php_ini_loaded_file();")}),
+    EXPECT_EQ(RealPhp::run({QStringLiteral("-r"), QStringLiteral("echo php_ini_loaded_file();")}),
               FakeHomebrew::iniPath(version.majorMinor));
     const QString scanned =
-        php({QStringLiteral("-r"), QStringLiteral("echo php_ini_scanned_files();")});
+        RealPhp::run({QStringLiteral("-r"), QStringLiteral("echo php_ini_scanned_files();")});
     EXPECT_EQ(scanned.split(QLatin1Char(',')).size(), 3) << scanned.toStdString();
     EXPECT_THAT(
         scanned.toStdString(),
@@ -255,15 +246,15 @@ TEST_F(FakeHomebrewTest, eachVersionsPhpReadsItsOwnConfiguration) {
 TEST_F(FakeHomebrewTest, phpListsCalendarUnlessItsIniDisablesIt) {
   const QString ini =
       FakeHomebrew::confDPath(QStringLiteral("8.2"), QStringLiteral("ext-calendar.ini"));
-  EXPECT_TRUE(phpModules().contains(QStringLiteral("calendar")));
+  EXPECT_TRUE(RealPhp::modules().contains(QStringLiteral("calendar")));
 
   FakeHomebrew::setIniLine(ini, QStringLiteral("extension="),
                            QStringLiteral("; extension=\"calendar.so\""));
-  EXPECT_FALSE(phpModules().contains(QStringLiteral("calendar")));
+  EXPECT_FALSE(RealPhp::modules().contains(QStringLiteral("calendar")));
 
   FakeHomebrew::setIniLine(ini, QStringLiteral("; extension="),
                            QStringLiteral("extension=\"calendar.so\""));
-  EXPECT_TRUE(phpModules().contains(QStringLiteral("calendar")));
+  EXPECT_TRUE(RealPhp::modules().contains(QStringLiteral("calendar")));
 }
 
 TEST_F(FakeHomebrewTest, xdebugLoadsWhenItsIniEnablesIt) {
@@ -272,12 +263,12 @@ TEST_F(FakeHomebrewTest, xdebugLoadsWhenItsIniEnablesIt) {
   }
   const QString ini =
       FakeHomebrew::confDPath(QStringLiteral("8.2"), QStringLiteral("ext-xdebug.ini"));
-  EXPECT_FALSE(phpModules().contains(QStringLiteral("xdebug")));
+  EXPECT_FALSE(RealPhp::modules().contains(QStringLiteral("xdebug")));
   EXPECT_EQ(iniGet(QStringLiteral("xdebug.mode")), QString());
 
   FakeHomebrew::setIniLine(ini, QStringLiteral("; zend_extension="),
                            QStringLiteral("zend_extension=\"xdebug.so\""));
-  EXPECT_TRUE(phpModules().contains(QStringLiteral("xdebug")));
+  EXPECT_TRUE(RealPhp::modules().contains(QStringLiteral("xdebug")));
   EXPECT_EQ(iniGet(QStringLiteral("xdebug.mode")), QStringLiteral("debug,develop"));
   // Nothing but the value on standard output, so the limits still read cleanly.
   EXPECT_EQ(iniGet(QStringLiteral("memory_limit")), QStringLiteral("-1"));
