@@ -3,37 +3,14 @@
 #include "base/in_memory_user_defaults.h"
 #include "base/log.h"
 
+#include "support/captured_log.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using enum PreferenceName;
 
-// Collects what the logger prints at info level while it lives.
-class CapturedLog {
-public:
-  CapturedLog() : before(Log::shared().verbosity()) {
-    Log::shared().setVerbosity(Log::Verbosity::info);
-    testing::internal::CaptureStdout();
-  }
-  ~CapturedLog() {
-    if (!taken) {
-      testing::internal::GetCapturedStdout();
-    }
-    Log::shared().setVerbosity(before);
-  }
-  CapturedLog(const CapturedLog&) = delete;
-  CapturedLog& operator=(const CapturedLog&) = delete;
-
-  QString text() {
-    taken = true;
-    return QString::fromStdString(testing::internal::GetCapturedStdout());
-  }
-
-private:
-  Log::Verbosity before;
-  bool taken = false;
-};
 
 const QString launchedBefore = QStringLiteral("launched_before");
 const QString oldIconKey = QStringLiteral("add_php_to_icon");
@@ -43,7 +20,7 @@ TEST(PreferencesTest, FirstLaunchReadsEveryRegisteredDefaultAndMarksTheLaunch) {
   auto store = std::make_shared<InMemoryUserDefaults>(QVariantMap{{oldIconKey, false}});
   CapturedLog log;
   const Preferences preferences(store);
-  const QString printed = log.text();
+  const QString printed = log.qText();
 
   EXPECT_TRUE(printed.contains(QStringLiteral("Saving first-time preferences!\n")));
   EXPECT_FALSE(printed.contains(QStringLiteral("migrated")));
@@ -70,7 +47,7 @@ TEST(PreferencesTest, FirstLaunchReadsEveryRegisteredDefaultAndMarksTheLaunch) {
   // The old icon setting waits for the next launch.
   CapturedLog nextLog;
   const Preferences nextLaunch(store);
-  EXPECT_TRUE(nextLog.text().contains(
+  EXPECT_TRUE(nextLog.qText().contains(
       QStringLiteral("The preference where the user chose no icon has been migrated over.")));
   EXPECT_EQ(nextLaunch.cachedString(iconTypeToDisplay), QStringLiteral("none"));
   EXPECT_FALSE(store->object(oldIconKey));
@@ -104,7 +81,7 @@ TEST(PreferencesTest, LaterLaunchMigratesOnlyAnOldIconSettingThatIsOff) {
     auto store = std::make_shared<InMemoryUserDefaults>(stored);
     CapturedLog log;
     const Preferences preferences(store);
-    const QString printed = log.text();
+    const QString printed = log.qText();
 
     EXPECT_FALSE(printed.contains(QStringLiteral("Saving first-time preferences!")));
     EXPECT_EQ(printed.contains(QStringLiteral("migrated over")),

@@ -4,6 +4,8 @@
 #include "base/log.h"
 #include "support/pump_events.h"
 
+#include "support/captured_log.h"
+
 #include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -134,31 +136,6 @@ struct TrayRecord {
   QString body;
 };
 
-// Collects what the logger prints while it lives, at the default warning level.
-class CapturedLog {
-public:
-  CapturedLog() : before(Log::shared().verbosity()) {
-    Log::shared().setVerbosity(Log::Verbosity::warning);
-    testing::internal::CaptureStdout();
-  }
-  ~CapturedLog() {
-    if (!taken) {
-      testing::internal::GetCapturedStdout();
-    }
-    Log::shared().setVerbosity(before);
-  }
-  CapturedLog(const CapturedLog&) = delete;
-  CapturedLog& operator=(const CapturedLog&) = delete;
-
-  std::string text() {
-    taken = true;
-    return testing::internal::GetCapturedStdout();
-  }
-
-private:
-  Log::Verbosity before;
-  bool taken = false;
-};
 
 UserNotification notification(const char* title, const char* body = "Body") {
   return {QStringLiteral("ID"), QString::fromUtf8(title), QString::fromUtf8(body)};
@@ -231,7 +208,7 @@ TEST_F(DesktopNotificationPosterOnABusTest, PostsEachNotificationAsANewOneOfTheS
 }
 
 TEST_F(DesktopNotificationPosterOnABusTest, WithoutTheServiceTheTrayIconShowsIt) {
-  CapturedLog log;
+  CapturedLog log(Log::Verbosity::warning);
   poster->post(notification("Preset applied", "The preset is on."));
 
   ASSERT_TRUE(pumpEventsUntil([this] { return !tray.empty(); }, busTimeOut));
@@ -244,7 +221,7 @@ TEST_F(DesktopNotificationPosterOnABusTest, WithoutTheServiceTheTrayIconShowsIt)
 TEST_F(DesktopNotificationPosterOnABusTest, ARefusalIsOneErrorLineAndNothingElse) {
   startService();
   service.refusal = QStringLiteral("Notifications are turned off.");
-  CapturedLog log;
+  CapturedLog log(Log::Verbosity::warning);
   poster->post(notification("Refused"));
   ASSERT_TRUE(pumpEventsUntil([this] { return service.calls.size() == 1; }, busTimeOut));
 
@@ -265,7 +242,7 @@ TEST_F(DesktopNotificationPosterTest, WithoutABusTheTrayIconShowsIt) {
                                          QStringLiteral("corvane-test-no-bus"));
   });
   poster.setTrayMessage(recordingTray());
-  CapturedLog log;
+  CapturedLog log(Log::Verbosity::warning);
 
   poster.post(notification("Valet services stopped", "Stopped."));
   drainMainThreadQueue();
@@ -290,7 +267,7 @@ TEST_F(DesktopNotificationPosterTest, WithNeitherABusNorATrayIconItIsOneErrorLin
                                            QStringLiteral("corvane-test-no-bus"));
     });
     poster.setTrayMessage(trayMessage);
-    CapturedLog log;
+    CapturedLog log(Log::Verbosity::warning);
 
     poster.post(notification("Lost"));
     drainMainThreadQueue();

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/captured_log.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,25 +65,3 @@ private:
   std::optional<ActiveSitePhpVersions::Override> phpGuard{std::in_place, php};
 };
 
-// Captures standard output at info level for its lifetime.
-class CapturedLog {
-public:
-  CapturedLog() : before(Log::shared().verbosity()) {
-    Log::shared().setVerbosity(Log::Verbosity::info);
-    testing::internal::CaptureStdout();
-  }
-  ~CapturedLog() {
-    if (!taken) {
-      testing::internal::GetCapturedStdout();
-    }
-    Log::shared().setVerbosity(before);
-  }
-  std::string text() {
-    taken = true;
-    return testing::internal::GetCapturedStdout();
-  }
-
-private:
-  Log::Verbosity before;
-  bool taken = false;
-};

@@ -13,6 +13,8 @@
 #include "support/recording_alert_presenter.h"
 #include "support/thrown_error.h"
 
+#include "support/captured_log.h"
+
 #include <gtest/gtest.h>
 #include <QFile>
 
@@ -27,28 +29,6 @@ QString fixture(const char* name) {
   return QString::fromUtf8(file.readAll());
 }
 
-// Captures standard output at info level for its lifetime.
-class CapturedLog {
-public:
-  CapturedLog() : before(Log::shared().verbosity()) {
-    Log::shared().setVerbosity(Log::Verbosity::info);
-    testing::internal::CaptureStdout();
-  }
-  ~CapturedLog() {
-    if (!taken) {
-      testing::internal::GetCapturedStdout();
-    }
-    Log::shared().setVerbosity(before);
-  }
-  std::string text() {
-    taken = true;
-    return testing::internal::GetCapturedStdout();
-  }
-
-private:
-  Log::Verbosity before;
-  bool taken = false;
-};
 
 // Runs the main thread's queue up to everything posted so far, so that an alert that was going
 // to be shown has been shown.
