@@ -7,6 +7,8 @@
 #include "base/real_command.h"
 #include "base/real_shell.h"
 
+#include "support/median_time_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -111,33 +113,12 @@ BENCHMARK(BM_RealShellCapture)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_BareSpawnTrue)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_RealCommandTrue)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
-// Prints as usual and keeps each repetition's time per iteration for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-      }
-    }
-  }
-
-  double median(const std::string& name) const {
-    std::vector<double> values = times.at(name);
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
-
-private:
-  std::map<std::string, std::vector<double>> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  MedianTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double shellRatio =
       reporter.median("BM_RealShellCapture") / reporter.median("BM_BashSpawnFloor");

@@ -12,6 +12,8 @@
 #include "valet/valet.h"
 #include "valet/valet_scanner.h"
 
+#include "support/median_time_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -214,26 +216,6 @@ void floorBenchmark(benchmark::State& state, int count) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-      }
-    }
-  }
-
-  double median(const std::string& name) const {
-    std::vector<double> values = times.at(name);
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
-
-private:
-  std::map<std::string, std::vector<double>> times;
-};
 
 }  // namespace
 
@@ -263,7 +245,7 @@ int main(int argc, char** argv) {
         ->Repetitions(5)
         ->Unit(benchmark::kMillisecond);
   }
-  RatioReporter reporter;
+  MedianTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double floorRatio =
       reporter.median("BM_SiteScan/5000") / reporter.median("BM_FloorScan/5000");
