@@ -42,13 +42,11 @@ public:
   }
 };
 
-// Runs an operation in a background job, as the domain list does, and pumps the main thread until
-// it has ended (the operation publishes its result there). Rethrows what it threw.
+// The operations run in background jobs, as the domain list runs them, and publish their results
+// on the main thread.
 template <class Operation>
 auto inJob(Operation operation) {
-  auto future = Jobs::run(std::move(operation));
-  EXPECT_TRUE(pumpEventsUntilReady(future));
-  return future.get();
+  return runInJobPumpingEvents(std::move(operation));
 }
 
 class ValetInteractorTest : public testing::Test {
