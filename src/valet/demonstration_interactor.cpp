@@ -1,6 +1,14 @@
 #include "valet/demonstration_interactor.h"
 
+#include "valet/fake_valet_interactor.h"
+
+namespace {
+
+// Long enough for the domain list's busy display to show, as a real command would.
+constexpr double demonstrationDelay = 0.5;
+
+}  // namespace
+
 void installDemonstrationInteractor() {
-  // The Valet operations do not exist yet, so nothing can run a command on a site; the
-  // demonstration interactor is put in place here once they do.
+  ValetInteractor::install(std::make_shared<FakeValetInteractor>(demonstrationDelay));
 }

@@ -7,5 +7,9 @@ class FakeValetProxy : public ValetProxy {
 public:
   using ValetProxy::ValetProxy;
 
+  std::shared_ptr<ValetProxy> clone() const override {
+    return std::make_shared<FakeValetProxy>(*this);
+  }
+
   void determineSecured() override {}
 };

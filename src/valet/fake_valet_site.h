@@ -10,4 +10,8 @@ public:
   FakeValetSite(const QString& name, const QString& tld, bool secured, const QString& path,
                 bool linked, const std::optional<QString>& driver, const QString& constraint,
                 const std::optional<QString>& isolatedVersion = std::nullopt);
+
+  std::shared_ptr<ValetSite> clone() const override {
+    return std::make_shared<FakeValetSite>(*this);
+  }
 };

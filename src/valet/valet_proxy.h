@@ -4,11 +4,16 @@
 
 #include <QString>
 
+#include <memory>
+
 // A host under Valet's top-level domain that Nginx forwards to another address, as found in
 // "~/.config/valet/Nginx".
 class ValetProxy : public ValetListable {
 public:
   ValetProxy(QString domain, QString tld, QString target, bool secured);
+
+  // A copy of the same kind, for the Valet operations to change and publish.
+  virtual std::shared_ptr<ValetProxy> clone() const { return std::make_shared<ValetProxy>(*this); }
 
   QString domain;
   QString tld;

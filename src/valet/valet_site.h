@@ -23,6 +23,9 @@ public:
   ValetSite(QString name, QString tld, QString absolutePath, std::optional<QString> aliasPath,
             bool makeDeterminations);
 
+  // A copy of the same kind, for the Valet operations to change and publish.
+  virtual std::shared_ptr<ValetSite> clone() const { return std::make_shared<ValetSite>(*this); }
+
   // The entry's name in the scanned folder: the folder's or the link's.
   QString name;
   // The folder served; for a link, its destination.

@@ -241,6 +241,18 @@ void writeTools() {
   symlink(valet, prefix + QStringLiteral("/bin/valet"));
 }
 
+// What "valet install" leaves in ~/.config/valet.
+void writeValetFolder() {
+  for (const char* folder : {"Sites", "Nginx", "Certificates", "Log"}) {
+    fs::create_directories(local(FakeHomebrew::valetPath(QLatin1String(folder))));
+  }
+  writeFile(FakeHomebrew::valetPath(QStringLiteral("config.json")),
+            QStringLiteral("{\n    \"tld\": \"test\",\n    \"paths\": [\n        \"%1\"\n    ],\n"
+                           "    \"loopback\": \"127.0.0.1\"\n}\n")
+                .arg(FakeHomebrew::valetPath(QStringLiteral("Sites")))
+                .toUtf8());
+}
+
 QList<FakeHomebrew::Call> parseCalls(const QByteArray& records) {
   QList<QByteArray> fields = records.split('\0');
   fields.removeLast();  // every field ends with a NUL, so the last piece is empty
@@ -459,6 +471,7 @@ void FakeHomebrew::reset() {
     writeEtc(version);
   }
   writeTools();
+  writeValetFolder();
   writeState();
   linkVersion(initiallyLinkedVersion());
 }
@@ -525,6 +538,20 @@ QByteArray FakeHomebrew::readBytes(const QString& path) {
 
 void FakeHomebrew::writeBytes(const QString& path, const QByteArray& content) {
   writeFile(path, content);
+}
+
+QString FakeHomebrew::valetPath(const QString& relative) {
+  const QString folder = home() + QStringLiteral("/.config/valet");
+  return relative.isEmpty() ? folder : folder + QLatin1Char('/') + relative;
+}
+
+void FakeHomebrew::setValetIgnoresCommands(bool ignores) {
+  const QString marker = stateDirectory() + QStringLiteral("/valet-ignores-commands");
+  if (ignores) {
+    writeFile(marker, {});
+  } else {
+    QFile::remove(marker);
+  }
 }
 
 QList<FakeHomebrew::Call> FakeHomebrew::calls() {

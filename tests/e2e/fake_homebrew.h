@@ -22,7 +22,8 @@
 //   var/homebrew/fake/     the fake's state: info/<formula>.json, taps, services.tsv, the call logs
 //
 // HOME is a fresh folder on a second tmpfs (over /tmp); Valet's executable sits where Composer
-// puts it (~/.composer/vendor/laravel/valet/valet). The scripts live in tests/e2e/fake_homebrew/.
+// puts it (~/.composer/vendor/laravel/valet/valet), and its folder ~/.config/valet is laid out as
+// "valet install" leaves it. The scripts live in tests/e2e/fake_homebrew/.
 namespace FakeHomebrew {
 
 struct Version {
@@ -92,6 +93,13 @@ void setIniLine(const QString& path, const QString& startingWith, const QString&
 // with exactly these bytes, its folder made first: for checks of an edit byte for byte.
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& content);
+
+// A path under ~/.config/valet: config.json (top-level domain "test", the folder Sites as its one
+// path), Sites/ (the links), Nginx/ and Certificates/.
+QString valetPath(const QString& relative = {});
+// With true the fake valet logs each call as ever, but every command other than --version then
+// does nothing and succeeds: a Valet whose changes do not take.
+void setValetIgnoresCommands(bool ignores);
 
 QList<Call> calls();
 QStringList callTexts();

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "base/jobs.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -29,4 +33,14 @@ bool pumpEventsUntilReady(const Future& future,
   return pumpEventsUntil(
       [&future] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
       limit);
+}
+
+// Runs `work` in a background job, as the engine's callers do, and pumps the main thread's events
+// until it has ended (so work that hands results to the main thread and waits can finish).
+// Returns its result or rethrows what it threw.
+template <class Work>
+auto runInJobPumpingEvents(Work work) {
+  auto future = Jobs::run(std::move(work));
+  EXPECT_TRUE(pumpEventsUntilReady(future));
+  return future.get();
 }

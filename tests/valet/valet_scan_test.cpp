@@ -5,6 +5,7 @@
 #include "support/scoped_environment_variable.h"
 #include "valet/fake_domain_scanner.h"
 #include "valet/valet_domain_scanner.h"
+#include "valet/valet_interactor.h"
 #include "valet/valet_proxy.h"
 #include "valet/valet_scanner.h"
 #include "valet/valet_site.h"
@@ -274,6 +275,7 @@ TEST(DemonstrationModeTest, ShowsTheDemonstrationSitesWhateverTheDiskHolds) {
                           QStringLiteral(R"("], "default": ")") +
                           home.path(QStringLiteral("Sites/real")) + QStringLiteral(R"("})"));
   const ValetScanner::Override restore(std::make_shared<ValetDomainScanner>());
+  const ValetInteractor::Override restoreInteractor(std::make_shared<ValetInteractor>());
   {
     const ScopedEnvironmentVariable unset("CORVANE_MARKETING_MODE");
     EXPECT_FALSE(Valet::installMarketingModeScanner());
