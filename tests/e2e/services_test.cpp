@@ -89,7 +89,8 @@ protected:
     ASSERT_EQ(*custom->services, userServices);
     ASSERT_EQ(HomebrewFormula::php().name(), QStringLiteral("php@8.2"));
 
-    // php@8.2 and dnsmasq run as root after reset(); mailpit is known but stopped.
+    // reset() leaves php@8.2 running as root and mailpit stopped; the other states differ
+    // between root and the user.
     FakeHomebrew::setServiceStatus(QStringLiteral("nginx"), true, QStringLiteral("none"));
     FakeHomebrew::setServiceStatus(QStringLiteral("nginx"), false, QStringLiteral("started"));
     FakeHomebrew::setServiceStatus(QStringLiteral("dnsmasq"), true, QStringLiteral("error"));
