@@ -617,3 +617,13 @@ std::optional<QString> FakeHomebrew::serviceStatus(const QString& formula, bool 
   }
   return std::nullopt;
 }
+
+void FakeHomebrew::setServicesInfoAnswer(bool root, const std::optional<QByteArray>& text) {
+  const QString path = stateDirectory() + QStringLiteral("/services-info.") +
+                       (root ? QStringLiteral("root") : QStringLiteral("user"));
+  if (text) {
+    writeFile(path, *text);
+  } else {
+    fs::remove(local(path));
+  }
+}

@@ -113,5 +113,9 @@ void setPackageInfo(const QString& formula, const QByteArray& json);
 // formula not yet listed gets a row, so it becomes a known service.
 void setServiceStatus(const QString& formula, bool root, const QString& status);
 std::optional<QString> serviceStatus(const QString& formula, bool root);
+// What "brew services info" prints as root (through sudo) or as the user, in place of the
+// information made from the services' states, for answers Homebrew should not give; nothing
+// goes back to the made information.
+void setServicesInfoAnswer(bool root, const std::optional<QByteArray>& text);
 
 }  // namespace FakeHomebrew
