@@ -149,8 +149,27 @@ void ValetServicesManager::toggleService(const QString& name) {
     Log::error(QStringLiteral("The wrapper for '") + name + QStringLiteral("' is missing."));
     return;
   }
-  const HomebrewFormula formula = found->formula;
-  runBrew(QStringLiteral("services ") + actionFor(found->status) + QLatin1Char(' ') +
+  toggle(*found);
+}
+
+void ValetServicesManager::toggleService(const HomebrewFormula& formula) {
+  // A user's service may share its name with an elevated formula: the sudo flag tells them apart,
+  // so each row toggles its own service with its own status.
+  const QList<Service> current = services();
+  const auto found =
+      std::find_if(current.begin(), current.end(),
+                   [&formula](const Service& service) { return service.formula == formula; });
+  if (found == current.end()) {
+    Log::error(QStringLiteral("The wrapper for '") + formula.name() +
+               QStringLiteral("' is missing."));
+    return;
+  }
+  toggle(*found);
+}
+
+void ValetServicesManager::toggle(const Service& service) {
+  const HomebrewFormula formula = service.formula;
+  runBrew(QStringLiteral("services ") + actionFor(service.status) + QLatin1Char(' ') +
               shellQuote(formula.name()),
           formula.elevated());
   reloadServicesStatus();

@@ -34,6 +34,8 @@ public:
 
   void reloadServicesStatus() override;
   void toggleService(const QString& name) override;
+  // The service of exactly this formula (name and sudo flag), for a row that knows its service.
+  void toggleService(const HomebrewFormula& formula);
 
   // The tracked entries of the last finished status load: those of the query that finished first,
   // then those of the other.
@@ -51,6 +53,7 @@ public:
   static void showErrorLog(const QString& path, BetterAlertVC& alert);
 
 private:
+  void toggle(const Service& service);
   struct QueryAnswer {
     bool elevated = false;
     QList<HomebrewService> entries;

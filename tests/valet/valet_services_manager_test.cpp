@@ -251,6 +251,20 @@ TEST_F(ValetServicesToggleTest, ATogglePublishesTheNewState) {
   EXPECT_EQ(manager->services()[5].status, Status::active);
 }
 
+TEST_F(ValetServicesToggleTest, AUserServiceNamedLikeAnElevatedOneTogglesItselfWithoutSudo) {
+  answerFromFixtures("sudo_info.json", "plain_info.json");
+  const auto manager = loadedManager(sources);
+  ASSERT_EQ(manager->services()[5].status, Status::active);
+  auto done =
+      Jobs::run([&] { manager->toggleService(HomebrewFormula(QStringLiteral("nginx"), false)); });
+  ASSERT_TRUE(pumpEventsUntilReady(done));
+  done.get();
+  drainMainThread();
+  ASSERT_FALSE(commandsAfterLoad().isEmpty());
+  EXPECT_EQ(commandsAfterLoad().first(),
+            QStringLiteral("/opt/homebrew/bin/brew services stop 'nginx'"));
+}
+
 TEST_F(ValetServicesToggleTest, AnUnknownNameLogsOneErrorAndRunsNothing) {
   answerFromFixtures("sudo_info.json", "plain_info.json");
   const auto manager = loadedManager(sources);
