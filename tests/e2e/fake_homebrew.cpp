@@ -88,9 +88,23 @@ void emptyFolder(const char* path) {
   }
 }
 
+// The scripts of tests/e2e/fake_homebrew, read before the sandbox's tmpfs covers /tmp: the source
+// tree may lie under /tmp, and then it is out of sight afterwards.
+QHash<QString, QByteArray>& fakeScripts() {
+  static QHash<QString, QByteArray> scripts;
+  return scripts;
+}
+
+void readFakeScripts() {
+  for (const auto& entry : fs::directory_iterator(CORVANE_FAKE_HOMEBREW_DIR)) {
+    const QString name = QString::fromStdString(entry.path().filename().string());
+    fakeScripts().insert(name, readFile(QString::fromStdString(entry.path().string())));
+  }
+}
+
 // A script of tests/e2e/fake_homebrew with its placeholders filled in.
 QByteArray script(const QString& name, const QHash<QString, QString>& values) {
-  QString text = QString::fromUtf8(readFile(QStringLiteral(CORVANE_FAKE_HOMEBREW_DIR "/") + name));
+  QString text = QString::fromUtf8(fakeScripts().value(name));
   if (text.isEmpty()) {
     throw std::runtime_error("missing fake script " + name.toStdString());
   }
@@ -351,6 +365,7 @@ void FakeHomebrew::enterSandbox() {
                              .arg(QLatin1String(debianPhp));
     return;
   }
+  readFakeScripts();
   if (unshare(CLONE_NEWNS) != 0) {
     reasonNotAvailable = errorText("unshare(CLONE_NEWNS)");
     return;
