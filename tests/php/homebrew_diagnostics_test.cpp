@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -96,9 +98,7 @@ TEST(HomebrewDiagnosticsTapsTest, CustomCaskIsDecidedAtTheFirstReadAndKept) {
 // --- services information under sudo ------------------------------------------------------------
 
 QString servicesFixture(const char* name) {
-  QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/services/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return QString::fromUtf8(file.readAll());
+  return QString::fromUtf8(readFixture(QStringLiteral("services/") + QLatin1String(name)));
 }
 
 TEST(HomebrewDiagnosticsServicesTest, OnlyAListOfServiceEntriesCountsAsRead) {

@@ -4,14 +4,14 @@
 
 #include <QFile>
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 QByteArray fixture(const char* name) {
-  QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/homebrew/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
+  return readFixture(QStringLiteral("homebrew/") + QLatin1String(name));
 }
 
 TEST(HomebrewPackageTest, DecodesBrewInfoIgnoringFurtherMembers) {

@@ -5,15 +5,15 @@
 #include "base/testable_file_system.h"
 #include "valet/project_types.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 #include <QFile>
 
 namespace {
 
 QByteArray fixture(const char* name) {
-  QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/composer/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
+  return readFixture(QStringLiteral("composer/") + QLatin1String(name));
 }
 
 TEST(ComposerJsonTest, ReadsTheRequirementAndTheNotablePackages) {

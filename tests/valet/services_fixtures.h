@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QString>
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 // The bytes of a file under tests/fixtures/services/.
 inline QByteArray servicesFixture(const char* name) {
-  QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/services/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "missing fixture " << name;
-  return file.readAll();
+  return readFixture(QStringLiteral("services/") + QLatin1String(name));
 }

@@ -15,6 +15,8 @@
 
 #include "support/captured_log.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 #include <QFile>
 
@@ -24,11 +26,8 @@
 namespace {
 
 QString fixture(const char* name) {
-  QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/valet/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return QString::fromUtf8(file.readAll());
+  return QString::fromUtf8(readFixture(QStringLiteral("valet/") + QLatin1String(name)));
 }
-
 
 // Runs the main thread's queue up to everything posted so far, so that an alert that was going
 // to be shown has been shown.
