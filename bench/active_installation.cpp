@@ -4,11 +4,11 @@
 // scripts in a temporary prefix; the Homebrew prefix is mapped onto it by a thin layer over the
 // real command runner and file system, so the processes, pipes and file reads are all real.
 
-#include "base/active_command.h"
-#include "base/active_file_system.h"
+#include "base/process/active_command.h"
+#include "base/files/active_file_system.h"
 #include "base/paths.h"
-#include "base/real_command.h"
-#include "base/real_file_system.h"
+#include "base/process/real_command.h"
+#include "base/files/real_file_system.h"
 #include "php/active_php_installation.h"
 
 #include <QDir>

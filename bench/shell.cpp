@@ -4,8 +4,8 @@
 
 #include "base/paths.h"
 #include "base/platform_dialect.h"
-#include "base/real_command.h"
-#include "base/real_shell.h"
+#include "base/process/real_command.h"
+#include "base/process/real_shell.h"
 
 #include "support/median_time_reporter.h"
 

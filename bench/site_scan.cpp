@@ -3,9 +3,9 @@
 // no parsing and no objects; and the scan of 5,000 sites against that of 500, which should be ten
 // times as long.
 
-#include "base/active_file_system.h"
-#include "base/file_system_protocol.h"
-#include "base/real_file_system.h"
+#include "base/files/active_file_system.h"
+#include "base/files/file_system_protocol.h"
+#include "base/files/real_file_system.h"
 #include "valet/active_site_php_versions.h"
 #include "valet/fixed_site_php_versions.h"
 #include "valet/project_types.h"

@@ -4,9 +4,9 @@
 // at once, then each start one after another, then nginx. The ratio shows what the stop phase
 // loses to running less than fully in parallel, and what the orchestration adds.
 
-#include "base/active_file_system.h"
-#include "base/active_shell.h"
-#include "base/testable_file_system.h"
+#include "base/files/active_file_system.h"
+#include "base/process/active_shell.h"
+#include "base/doubles/testable_file_system.h"
 #include "php/internal_switcher.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "app/announcement.h"
 
-#include "base/localization.h"
+#include "base/text/localization.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/active_notification_poster.h"
 #include "app/announcement.h"
-#include "base/preferences.h"
+#include "base/settings/preferences.h"
 
 #include <QUuid>
 

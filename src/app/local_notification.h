@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/preference_name.h"
+#include "base/settings/preference_name.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "base/paths.h"
 
-#include "base/active_file_system.h"
-#include "base/active_shell.h"
+#include "base/files/active_file_system.h"
+#include "base/process/active_shell.h"
 #include "base/log.h"
 #include "base/machine_architecture.h"
 

@@ -1,15 +1,15 @@
 #include "php/internal_switcher.h"
 
-#include "php/homebrew_diagnostics.h"
+#include "homebrew/homebrew_diagnostics.h"
 
-#include "base/active_file_system.h"
-#include "base/active_shell.h"
-#include "base/jobs.h"
+#include "base/files/active_file_system.h"
+#include "base/process/active_shell.h"
+#include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/platform_dialect.h"
-#include "base/run_brew.h"
-#include "base/shell_quote.h"
+#include "homebrew/run_brew.h"
+#include "base/process/shell_quote.h"
 #include "php/php_alias_version.h"
 #include "php/php_env.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/active_instance.h"
+#include "base/jobs/active_instance.h"
 
 // What the engine asks of the status menu. The menu implements it once it exists; until then,
 // and in engine tests, the default does nothing. Every operation returns at once: the menu does

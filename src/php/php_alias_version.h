@@ -1,6 +1,6 @@
 #pragma once
 
-#include "php/homebrew_package.h"
+#include "homebrew/homebrew_package.h"
 
 #include <QString>
 

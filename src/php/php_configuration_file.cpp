@@ -1,7 +1,7 @@
 #include "php/php_configuration_file.h"
 
-#include "base/active_file_system.h"
-#include "base/file_system_error.h"
+#include "base/files/active_file_system.h"
+#include "base/files/file_system_error.h"
 #include "base/log.h"
 #include "php/ini_edit_lock.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "php/active_php_installation.h"
-#include "php/homebrew_package.h"
+#include "homebrew/homebrew_package.h"
 #include "php/php_installation.h"
 
-#include "base/shared_snapshot.h"
+#include "base/jobs/shared_snapshot.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "php/php_installation.h"
 
-#include "base/active_command.h"
-#include "base/active_file_system.h"
+#include "base/process/active_command.h"
+#include "base/files/active_file_system.h"
 #include "base/paths.h"
-#include "base/version_extractor.h"
+#include "base/text/version_extractor.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/version_number.h"
+#include "base/text/version_number.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "php/preset_environment.h"
 
-#include "base/jobs.h"
+#include "base/jobs/jobs.h"
 #include "php/active_php_installation.h"
 #include "php/internal_switcher.h"
 #include "php/main_menu_protocol.h"

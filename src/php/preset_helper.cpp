@@ -1,11 +1,11 @@
 #include "php/preset_helper.h"
 
-#include "base/active_file_system.h"
-#include "base/file_system_error.h"
-#include "base/json_decoding.h"
+#include "base/files/active_file_system.h"
+#include "base/files/file_system_error.h"
+#include "base/text/json_decoding.h"
 #include "base/log.h"
 #include "base/paths.h"
-#include "base/shared_snapshot.h"
+#include "base/jobs/shared_snapshot.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,7 +1,7 @@
 #include "php/preset_texts.h"
 
-#include "base/localization.h"
-#include "base/plain_text_from_html.h"
+#include "base/text/localization.h"
+#include "base/text/plain_text_from_html.h"
 
 namespace {
 

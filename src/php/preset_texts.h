@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/preset.h"
+#include "base/settings/preset.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/alert_presenter.h"
+#include "base/alerts/alert_presenter.h"
 
 #include <QDialog>
 

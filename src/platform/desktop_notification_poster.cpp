@@ -1,6 +1,6 @@
 #include "platform/desktop_notification_poster.h"
 
-#include "base/jobs.h"
+#include "base/jobs/jobs.h"
 #include "base/log.h"
 
 #include <QDBusError>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/alert_presenter.h"
+#include "base/alerts/alert_presenter.h"
 
 // Shows alerts with Qt Widgets: modal alerts as a BetterAlertDialog, confirmations as the
 // platform's message box, as a sheet on their window where the platform has sheets.

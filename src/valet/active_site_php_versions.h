@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/active_instance.h"
+#include "base/jobs/active_instance.h"
 #include "valet/site_php_versions.h"
 
 // The process-wide PHP facts that sites read: those of PhpEnv::shared() unless a test put others

@@ -1,6 +1,6 @@
 #include "valet/composer_json.h"
 
-#include "base/json_decoding.h"
+#include "base/text/json_decoding.h"
 #include "base/log.h"
 #include "valet/project_types.h"
 

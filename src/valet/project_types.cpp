@@ -1,6 +1,6 @@
 #include "valet/project_types.h"
 
-#include "base/active_file_system.h"
+#include "base/files/active_file_system.h"
 
 const QList<PackageProjectType>& composerPackageProjectTypes() {
   static const QList<PackageProjectType> table = {

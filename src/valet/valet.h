@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/shared_snapshot.h"
-#include "base/version_number.h"
+#include "base/jobs/shared_snapshot.h"
+#include "base/text/version_number.h"
 #include "valet/domain_scanner.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "valet/valet_domain_scanner.h"
 
-#include "base/active_file_system.h"
+#include "base/files/active_file_system.h"
 #include "base/log.h"
 #include "base/paths.h"
-#include "base/tilde_expansion.h"
+#include "base/files/tilde_expansion.h"
 #include "valet/nginx_configuration_file.h"
 #include "valet/valet.h"
 #include "valet/valet_proxy.h"

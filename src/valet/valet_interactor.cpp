@@ -1,9 +1,9 @@
 #include "valet/valet_interactor.h"
 
-#include "base/active_shell.h"
-#include "base/jobs.h"
+#include "base/process/active_shell.h"
+#include "base/jobs/jobs.h"
 #include "base/paths.h"
-#include "base/shell_quote.h"
+#include "base/process/shell_quote.h"
 #include "php/main_menu_protocol.h"
 #include "php/php_installation.h"
 #include "valet/valet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/active_instance.h"
+#include "base/jobs/active_instance.h"
 
 #include <QString>
 

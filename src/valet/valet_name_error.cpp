@@ -1,6 +1,6 @@
 #include "valet/valet_name_error.h"
 
-#include "base/localization.h"
+#include "base/text/localization.h"
 
 #include <optional>
 

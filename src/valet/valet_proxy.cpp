@@ -1,6 +1,6 @@
 #include "valet/valet_proxy.h"
 
-#include "base/active_file_system.h"
+#include "base/files/active_file_system.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/active_instance.h"
+#include "base/jobs/active_instance.h"
 #include "valet/domain_scanner.h"
 
 // The scanner every scan of sites uses: the one that reads the disk, unless demonstration mode

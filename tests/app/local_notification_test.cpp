@@ -2,7 +2,7 @@
 
 #include "app/active_notification_poster.h"
 #include "app/announcement.h"
-#include "base/jobs.h"
+#include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "support/in_memory_shared_preferences.h"
 #include "support/recording_notification_poster.h"

@@ -1,4 +1,4 @@
-#include "base/active_shell.h"
+#include "base/process/active_shell.h"
 #include "base/paths.h"
 
 #include <QStringList>

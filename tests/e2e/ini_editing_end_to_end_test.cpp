@@ -1,7 +1,7 @@
 #include "end_to_end_test.h"
 #include "real_php.h"
 
-#include "base/file_system_error.h"
+#include "base/files/file_system_error.h"
 #include "php/active_php_installation.h"
 #include "php/ini_file_lookup.h"
 #include "php/php_configuration_file.h"

@@ -1,10 +1,10 @@
 #include "end_to_end_test.h"
 
-#include "base/real_file_system.h"
-#include "base/sed_in_place.h"
+#include "base/files/real_file_system.h"
+#include "base/process/sed_in_place.h"
 #include "php/active_php_installation.h"
 #include "php/main_menu_protocol.h"
-#include "php/php_config_watcher_owner.h"
+#include "php/watch/php_config_watcher_owner.h"
 #include "php/php_env.h"
 #include "support/pump_events.h"
 #include "support/recording_main_menu.h"

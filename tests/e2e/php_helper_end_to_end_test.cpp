@@ -1,6 +1,6 @@
 #include "end_to_end_test.h"
 
-#include "base/real_command.h"
+#include "base/process/real_command.h"
 #include "php/php_helper.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/paths.h"
-#include "base/real_command.h"
+#include "base/process/real_command.h"
 
 #include <QString>
 #include <QStringList>

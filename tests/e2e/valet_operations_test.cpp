@@ -1,7 +1,7 @@
 #include "end_to_end_test.h"
 
 #include "base/paths.h"
-#include "base/shell_quote.h"
+#include "base/process/shell_quote.h"
 #include "php/main_menu_protocol.h"
 #include "php/php_installation.h"
 #include "support/pump_events.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "base/active_command.h"
-#include "base/active_file_system.h"
-#include "base/active_shell.h"
-#include "base/active_user_defaults.h"
-#include "base/in_memory_user_defaults.h"
+#include "base/process/active_command.h"
+#include "base/files/active_file_system.h"
+#include "base/process/active_shell.h"
+#include "base/settings/active_user_defaults.h"
+#include "base/settings/in_memory_user_defaults.h"
 #include "base/paths.h"
-#include "base/testable_command.h"
-#include "base/testable_file_system.h"
-#include "base/testable_shell.h"
+#include "base/doubles/testable_command.h"
+#include "base/doubles/testable_file_system.h"
+#include "base/doubles/testable_shell.h"
 
 #include <QStringList>
 

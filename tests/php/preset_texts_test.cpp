@@ -1,6 +1,6 @@
 #include "php/preset_texts.h"
 
-#include "base/localization.h"
+#include "base/text/localization.h"
 
 #include <gtest/gtest.h>
 

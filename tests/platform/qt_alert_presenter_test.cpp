@@ -1,9 +1,9 @@
 #include "platform/qt_alert_presenter.h"
 
-#include "base/active_alert_presenter.h"
-#include "base/alert.h"
-#include "base/better_alert.h"
-#include "base/localization.h"
+#include "base/alerts/active_alert_presenter.h"
+#include "base/alerts/alert.h"
+#include "base/alerts/better_alert.h"
+#include "base/text/localization.h"
 #include "platform/better_alert_dialog.h"
 
 #include <gtest/gtest.h>

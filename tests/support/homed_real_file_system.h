@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/real_file_system.h"
+#include "base/files/real_file_system.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/jobs.h"
+#include "base/jobs/jobs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/shell_protocol.h"
+#include "base/process/shell_protocol.h"
 
 #include <QHash>
 #include <QProcess>

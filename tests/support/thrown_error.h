@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/file_system_error.h"
-#include "base/json_decoding.h"
+#include "base/files/file_system_error.h"
+#include "base/text/json_decoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "valet/composer_json.h"
 
-#include "base/active_file_system.h"
-#include "base/json_decoding.h"
-#include "base/testable_file_system.h"
+#include "base/files/active_file_system.h"
+#include "base/text/json_decoding.h"
+#include "base/doubles/testable_file_system.h"
 #include "valet/project_types.h"
 
 #include "support/fixtures.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/active_file_system.h"
+#include "base/files/active_file_system.h"
 #include "base/log.h"
 #include "support/homed_real_file_system.h"
 #include "valet/active_site_php_versions.h"

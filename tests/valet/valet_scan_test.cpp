@@ -3,7 +3,7 @@
 #include "site_test_home.h"
 #include "support/qt_printers.h"
 #include "support/scoped_environment_variable.h"
-#include "valet/fake_domain_scanner.h"
+#include "valet/demo/fake_domain_scanner.h"
 #include "valet/valet_domain_scanner.h"
 #include "valet/valet_interactor.h"
 #include "valet/valet_proxy.h"

@@ -1,10 +1,10 @@
 #include "valet/valet_site.h"
 
-#include "base/testable_file_system.h"
+#include "base/doubles/testable_file_system.h"
 #include "php/php_installation.h"
 #include "site_test_home.h"
 #include "support/qt_printers.h"
-#include "valet/fake_valet_site.h"
+#include "valet/demo/fake_valet_site.h"
 #include "valet/valet_proxy.h"
 
 #include <gmock/gmock.h>

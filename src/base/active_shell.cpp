@@ -1,9 +1,0 @@
-#include "base/active_shell.h"
-
-#include "base/platform_dialect.h"
-#include "base/real_shell.h"
-
-std::shared_ptr<ShellProtocol> ActiveShell::makeDefault() {
-  return std::make_shared<RealShell>(PlatformDialect::commandShell(),
-                                     RealShell::probeLoginShellPath());
-}

@@ -1,7 +1,0 @@
-#include "base/active_user_defaults.h"
-
-#include "base/settings_user_defaults.h"
-
-std::shared_ptr<UserDefaults> ActiveUserDefaults::makeDefault() {
-  return std::make_shared<SettingsUserDefaults>();
-}

@@ -1,0 +1,10 @@
+#include "base/alerts/alert_text.h"
+
+#include "base/text/localization.h"
+
+QString AlertText::resolved() const {
+  if (key.isEmpty()) {
+    return {};
+  }
+  return arguments.isEmpty() ? localized(key) : localized(key, arguments);
+}

@@ -1,0 +1,114 @@
+#include "base/jobs/job_pool.h"
+
+#include "base/log.h"
+
+namespace {
+thread_local JobPool* currentPool = nullptr;
+}
+
+JobPool::JobPool(std::chrono::milliseconds idleTimeout) : idleTimeout(idleTimeout) {
+}
+
+JobPool::~JobPool() {
+  std::deque<Task> dropped;
+  std::map<std::thread::id, std::thread> remaining;
+  {
+    const std::lock_guard lock(mutex);
+    stopping.store(true);
+    dropped.swap(urgent);
+    dropped.insert(dropped.end(), background.begin(), background.end());
+    background.clear();
+    remaining.swap(workers);
+    ended.clear();
+  }
+  wake.notify_all();
+  // Dropping the tasks outside the lock breaks their promises, which may wake other jobs.
+  dropped.clear();
+  for (auto& [id, thread] : remaining) {
+    // exit() called from inside a job must not wait for that very job.
+    if (id == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+}
+
+JobPool& JobPool::shared() {
+  // The log is made first so that it outlives the pool: jobs still running while the pool shuts
+  // down may write to it.
+  Log::shared();
+  static JobPool pool;
+  return pool;
+}
+
+JobPool* JobPool::current() {
+  return currentPool;
+}
+
+void JobPool::submit(Task task, JobPriority priority) {
+  const std::lock_guard lock(mutex);
+  if (stopping.load()) {
+    return;
+  }
+  auto& queue = priority == JobPriority::userInitiated ? urgent : background;
+  queue.push_back(std::move(task));
+  // Every idle worker takes one queued task; any task beyond them gets a new worker.
+  if (urgent.size() + background.size() > static_cast<size_t>(idle)) {
+    startWorker();
+  } else {
+    wake.notify_one();
+  }
+}
+
+int JobPool::workerCount() const {
+  const std::lock_guard lock(mutex);
+  return static_cast<int>(workers.size() - ended.size());
+}
+
+void JobPool::startWorker() {
+  joinEndedWorkers();
+  std::thread thread([this] { work(); });
+  const auto id = thread.get_id();
+  workers.emplace(id, std::move(thread));
+}
+
+void JobPool::joinEndedWorkers() {
+  // An ended worker no longer touches the pool, so joining it under the lock is quick and safe.
+  for (const auto& id : ended) {
+    auto found = workers.find(id);
+    found->second.join();
+    workers.erase(found);
+  }
+  ended.clear();
+}
+
+void JobPool::work() {
+  currentPool = this;
+  std::unique_lock lock(mutex);
+  Task task;
+  while (waitForTask(lock, task)) {
+    lock.unlock();
+    task();
+    task = nullptr;
+    lock.lock();
+  }
+  if (!stopping.load()) {
+    ended.push_back(std::this_thread::get_id());
+  }
+}
+
+bool JobPool::waitForTask(std::unique_lock<std::mutex>& lock, Task& task) {
+  ++idle;
+  const bool found = wake.wait_for(lock, idleTimeout, [this] {
+    return stopping.load() || !urgent.empty() || !background.empty();
+  });
+  --idle;
+  if (!found || stopping.load()) {
+    return false;
+  }
+  auto& queue = urgent.empty() ? background : urgent;
+  task = std::move(queue.front());
+  queue.pop_front();
+  return true;
+}

@@ -1,0 +1,59 @@
+#include "base/jobs/main_thread_queue.h"
+
+#include "base/log.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <exception>
+
+std::mutex MainThreadQueue::mutex;
+std::deque<std::function<void()>> MainThreadQueue::pending;
+
+void MainThreadQueue::post(std::function<void()> call) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) {
+    Log::error(QStringLiteral("A call for the main thread was dropped: there is no application."));
+    return;
+  }
+  MainThreadQueue* receiver = nullptr;
+  {
+    const std::lock_guard lock(mutex);
+    receiver = receiverFor(application);
+    pending.push_back(std::move(call));
+  }
+  QMetaObject::invokeMethod(receiver, "runNext", Qt::QueuedConnection);
+}
+
+MainThreadQueue* MainThreadQueue::receiverFor(QObject* application) {
+  // Made once, on whichever thread posts first, and handed to the main thread. It is kept for
+  // the whole process, since calls may still be posted while statics are being destroyed.
+  static MainThreadQueue* receiver = nullptr;
+  if (receiver == nullptr) {
+    receiver = new MainThreadQueue;
+    receiver->moveToThread(application->thread());
+  }
+  return receiver;
+}
+
+void MainThreadQueue::runNext() {
+  std::function<void()> call;
+  {
+    const std::lock_guard lock(mutex);
+    if (pending.empty()) {
+      return;
+    }
+    call = std::move(pending.front());
+    pending.pop_front();
+  }
+  // An exception must not unwind through the event loop, which would end the process.
+  try {
+    call();
+  } catch (const std::exception& error) {
+    Log::error(QStringLiteral("A call on the main thread failed: %1")
+                   .arg(QString::fromUtf8(error.what())));
+  } catch (...) {
+    Log::error(QStringLiteral("A call on the main thread failed."));
+  }
+}

@@ -1,0 +1,12 @@
+#include "homebrew/run_brew.h"
+
+#include "base/process/active_shell.h"
+#include "base/paths.h"
+
+QString brewCommandLine(const QString& command, bool sudo) {
+  return (sudo ? QStringLiteral("sudo ") : QString()) + Paths::brew() + QLatin1Char(' ') + command;
+}
+
+void runBrew(const QString& command, bool sudo) {
+  ActiveShell::shared()->runQuietly(brewCommandLine(command, sudo));
+}

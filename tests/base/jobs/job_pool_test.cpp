@@ -1,0 +1,80 @@
+#include "base/jobs/job_pool.h"
+
+#include "base/jobs/jobs.h"
+#include "support/pump_events.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(JobPoolTest, StartsAWorkerPerWaitingJobAndEndsIdleOnes) {
+  JobPool pool(20ms);
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<int> done{0};
+  for (int index = 0; index < 4; ++index) {
+    pool.submit([opened, &done] {
+      opened.wait();
+      ++done;
+    });
+  }
+  EXPECT_EQ(pool.workerCount(), 4);
+  gate.set_value();
+  EXPECT_TRUE(pumpEventsUntil([&] { return done == 4 && pool.workerCount() == 0; }));
+  // The pool comes back to life for the next job.
+  pool.submit([&done] { ++done; }, JobPriority::userInitiated);
+  EXPECT_TRUE(pumpEventsUntil([&] { return done == 5; }));
+}
+
+TEST(JobPoolTest, ShutdownWaitsForRunningJobsAndDropsWhatTheyQueueLate) {
+  std::atomic<bool> finished{false};
+  std::atomic<bool> ranLate{false};
+  auto pool = std::make_unique<JobPool>();
+  JobPool* running = pool.get();
+  std::promise<void> began;
+  auto started = began.get_future();
+  pool->submit([&, running] {
+    began.set_value();
+    while (!running->isStopping()) {
+      std::this_thread::sleep_for(1ms);
+    }
+    running->submit([&] { ranLate = true; });
+    finished = true;
+  });
+  started.wait();
+  pool->submit([] {});  // an idle worker stays behind as well
+  pool.reset();
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(ranLate);
+}
+
+TEST(JobPoolTest, JobWaitingOnTheMainThreadLetsGoWhenThePoolShutsDown) {
+  // The main thread does not serve its event loop here, as at process exit.
+  std::optional<std::string> outcome;
+  auto pool = std::make_unique<JobPool>();
+  std::promise<void> running;
+  auto started = running.get_future();
+  pool->submit([&] {
+    running.set_value();
+    try {
+      Jobs::onMainThreadAndWait([] { return 1; });
+      outcome = "answered";
+    } catch (const std::future_error&) {
+      outcome = "let go";
+    }
+  });
+  started.wait();
+  pool.reset();
+  EXPECT_EQ(outcome, "let go");
+  QCoreApplication::processEvents();  // the late call runs harmlessly
+}
+
+}  // namespace

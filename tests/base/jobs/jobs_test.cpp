@@ -1,0 +1,248 @@
+#include "base/jobs/jobs.h"
+
+#include "support/pump_events.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QThread* mainThread() {
+  return QCoreApplication::instance()->thread();
+}
+
+// Lets threads wait until a count is reached, with a bound so that a fault shows as a failure
+// rather than a hung test.
+class Counter {
+ public:
+  int increment() {
+    const std::lock_guard lock(mutex);
+    ++value;
+    changed.notify_all();
+    return value;
+  }
+  bool waitFor(int wanted) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 30s, [&] { return value >= wanted; });
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  int value = 0;
+};
+
+TEST(JobsTest, ResultsAndExceptionsTravelThroughFutures) {
+  auto number = Jobs::run([] { return 6 * 7; });
+  auto owned =
+      Jobs::run([] { return std::make_unique<std::string>("moved"); }, JobPriority::userInitiated);
+  auto failing = Jobs::run([]() -> int { throw std::runtime_error("job failed"); });
+  ASSERT_TRUE(pumpEventsUntilReady(number));
+  ASSERT_TRUE(pumpEventsUntilReady(owned));
+  ASSERT_TRUE(pumpEventsUntilReady(failing));
+  EXPECT_EQ(number.get(), 42);
+  EXPECT_EQ(*owned.get(), "moved");
+  EXPECT_THROW(
+      {
+        try {
+          failing.get();
+        } catch (const std::runtime_error& error) {
+          EXPECT_STREQ(error.what(), "job failed");
+          throw;
+        }
+      },
+      std::runtime_error);
+}
+
+TEST(JobsTest, ContinuationGetsTheOutcomeOnTheMainThread) {
+  QThread* workThread = nullptr;
+  QThread* thenThread = nullptr;
+  int value = 0;
+  auto succeeded = Jobs::run(
+      [&] {
+        workThread = QThread::currentThread();
+        return 5;
+      },
+      [&](std::future<int> done) {
+        thenThread = QThread::currentThread();
+        value = done.get();
+      });
+  std::string failure;
+  auto failed = Jobs::run([]() -> int { throw std::runtime_error("no sites"); },
+                          [&](std::future<int> done) {
+                            try {
+                              done.get();
+                            } catch (const std::runtime_error& error) {
+                              failure = error.what();
+                            }
+                          });
+  // What the continuation itself throws is kept (and logged) instead of ending the event loop.
+  auto throwing =
+      Jobs::run([] {}, [](std::future<void>) { throw std::logic_error("continuation failed"); });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(pumpEventsUntilReady(succeeded));
+  ASSERT_TRUE(pumpEventsUntilReady(failed));
+  ASSERT_TRUE(pumpEventsUntilReady(throwing));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("continuation failed"), std::string::npos);
+  EXPECT_NE(workThread, mainThread());
+  EXPECT_EQ(thenThread, mainThread());
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(failure, "no sites");
+  EXPECT_THROW(throwing.get(), std::logic_error);
+}
+
+TEST(JobsTest, OnMainThreadRunsThereInPostingOrderAndReturnsAtOnce) {
+  std::vector<int> seen;  // touched on the main thread only
+  bool allOnMain = true;
+  auto record = [&](int index) {
+    return [&seen, &allOnMain, index] {
+      allOnMain = allOnMain && QThread::currentThread() == mainThread();
+      seen.push_back(index);
+    };
+  };
+  Jobs::onMainThread(record(0));
+  EXPECT_TRUE(seen.empty());  // queued even when posted from the main thread
+  auto poster = Jobs::run([&] {
+    for (int index = 1; index <= 200; ++index) {
+      Jobs::onMainThread(record(index));
+    }
+  });
+  ASSERT_TRUE(pumpEventsUntil([&] { return seen.size() == 201; }));
+  std::vector<int> expected(201);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(allOnMain);
+}
+
+TEST(JobsTest, OnMainThreadAndWaitHandsTheResultBackToTheJob) {
+  auto job = Jobs::run([] {
+    QThread* ranOn = Jobs::onMainThreadAndWait([] { return QThread::currentThread(); });
+    std::string error;
+    try {
+      Jobs::onMainThreadAndWait([] { throw std::runtime_error("main failed"); });
+    } catch (const std::runtime_error& thrown) {
+      error = thrown.what();
+    }
+    return std::make_pair(ranOn, error);
+  });
+  ASSERT_TRUE(pumpEventsUntilReady(job));
+  const auto [ranOn, error] = job.get();
+  EXPECT_EQ(ranOn, mainThread());
+  EXPECT_EQ(error, "main failed");
+  // On the main thread itself it runs inline rather than waiting for its own event loop.
+  EXPECT_EQ(Jobs::onMainThreadAndWait([] { return QThread::currentThread(); }), mainThread());
+}
+
+TEST(JobsTest, AwaitAllKeepsOrderAndRethrowsTheFirstFailureAfterAllEnded) {
+  // The children finish in reverse order; the results still come in the order started.
+  auto ordered = Jobs::run([] {
+    constexpr int count = 8;
+    auto finished = std::make_shared<Counter>();
+    std::vector<std::future<int>> children;
+    for (int index = 0; index < count; ++index) {
+      children.push_back(Jobs::run([finished, index] {
+        if (!finished->waitFor(count - 1 - index)) {
+          throw std::runtime_error("children did not run side by side");
+        }
+        finished->increment();
+        return index * index;
+      }));
+    }
+    return Jobs::awaitAll(std::move(children));
+  });
+  // The later failure in the list is the first to happen; the slow child still ends before
+  // awaitAll gives up.
+  std::atomic<int> ended{0};
+  auto failing = Jobs::run([&ended] {
+    auto secondFailed = std::make_shared<Counter>();
+    std::vector<std::future<void>> children;
+    children.push_back(Jobs::run([&ended, secondFailed] {
+      secondFailed->waitFor(1);
+      ++ended;
+      throw std::runtime_error("first");
+    }));
+    children.push_back(Jobs::run([&ended, secondFailed] {
+      secondFailed->increment();
+      ++ended;
+      throw std::runtime_error("second");
+    }));
+    children.push_back(Jobs::run([&ended, secondFailed] {
+      secondFailed->waitFor(1);
+      std::this_thread::sleep_for(20ms);
+      ++ended;
+    }));
+    try {
+      Jobs::awaitAll(std::move(children));
+    } catch (const std::runtime_error& error) {
+      return std::make_pair(std::string(error.what()), ended.load());
+    }
+    return std::make_pair(std::string("no failure"), ended.load());
+  });
+  ASSERT_TRUE(pumpEventsUntilReady(ordered));
+  ASSERT_TRUE(pumpEventsUntilReady(failing));
+  EXPECT_EQ(ordered.get(), (std::vector<int>{0, 1, 4, 9, 16, 25, 36, 49}));
+  EXPECT_EQ(failing.get(), std::make_pair(std::string("first"), 3));
+}
+
+TEST(JobsTest, JobThatWaitsForSixtyFourChildrenOfItsOwnDoesNotStarve) {
+  // Every child waits until all have started, so this only ends when the pool runs the parent
+  // and all 64 children at the same time.
+  auto parent = Jobs::run(
+      [] {
+        constexpr int count = 64;
+        auto started = std::make_shared<Counter>();
+        std::vector<std::future<bool>> children;
+        for (int index = 0; index < count; ++index) {
+          children.push_back(Jobs::run([started] {
+            started->increment();
+            return started->waitFor(count);
+          }));
+        }
+        const auto sawAll = Jobs::awaitAll(std::move(children));
+        return std::count(sawAll.begin(), sawAll.end(), true);
+      },
+      JobPriority::userInitiated);
+  ASSERT_TRUE(pumpEventsUntilReady(parent));
+  EXPECT_EQ(parent.get(), 64);
+}
+
+TEST(JobsTest, ManyConcurrentJobsAndMainThreadCallsDoNotRace) {
+  constexpr int parents = 16;
+  constexpr int childrenEach = 32;
+  int onMain = 0;  // main thread only
+  std::vector<std::future<long>> sums;
+  for (int parent = 0; parent < parents; ++parent) {
+    sums.push_back(Jobs::run([&onMain, parent] {
+      std::vector<std::future<long>> children;
+      for (int child = 0; child < childrenEach; ++child) {
+        children.push_back(Jobs::run([&onMain, parent, child] {
+          Jobs::onMainThread([&onMain] { ++onMain; });
+          return static_cast<long>(parent * childrenEach + child);
+        }));
+      }
+      const auto values = Jobs::awaitAll(std::move(children));
+      return std::accumulate(values.begin(), values.end(), 0L);
+    }));
+  }
+  ASSERT_TRUE(pumpEventsUntil([&] { return onMain == parents * childrenEach; }));
+  long total = 0;
+  for (auto& sum : sums) {
+    ASSERT_TRUE(pumpEventsUntilReady(sum));
+    total += sum.get();
+  }
+  constexpr long all = parents * childrenEach;
+  EXPECT_EQ(total, all * (all - 1) / 2);
+}
+
+}  // namespace
