@@ -1,0 +1,21 @@
+#pragma once
+
+#include "valet/domain_scanner.h"
+
+#include <QString>
+
+#include <optional>
+
+// The rules of the add-site sheet: the name the user types, whether it may be linked and the texts
+// that follow it. The sheet's widgets only show what this answers.
+class AddSiteForm {
+public:
+  // Blanks become dashes as the user types: a site name has no spaces.
+  static QString normalise(const QString& name);
+  // The string-table key of the message that refuses the name, or nothing when it may be used.
+  // `sites` are the published sites; a proxy's domain does not count.
+  static std::optional<QString> validationError(const QString& name, const ValetSites& sites);
+
+  static QString secureTitle(const QString& name, const QString& tld);
+  static QString preview(const QString& name, bool secure, const QString& tld);
+};
