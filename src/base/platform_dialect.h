@@ -48,4 +48,20 @@ inline bool preferencesAreCalledSettings(
   return true;
 }
 
+// The command line that shows a folder in the desktop's file manager; `quotedPath` is one quoted
+// shell word.
+inline QString openFolderCommand(const QString& quotedPath) {
+  return (isMacOS ? QStringLiteral("open ") : QStringLiteral("xdg-open ")) + quotedPath;
+}
+
+// The command line that opens a terminal window in a folder. On Linux the terminal is started in
+// a session of its own, so the command ends without waiting for the window to close.
+inline QString openTerminalCommand(const QString& quotedPath) {
+  if (isMacOS) {
+    return QStringLiteral("open -b com.apple.terminal ") + quotedPath;
+  }
+  return QStringLiteral("cd -- ") + quotedPath +
+         QStringLiteral(" && setsid -f x-terminal-emulator >/dev/null 2>&1");
+}
+
 }  // namespace PlatformDialect

@@ -138,23 +138,27 @@ void DomainListWindow::refreshDomains() {
   applyRows([](DomainList& list) { list.refresh(); });
 }
 
+void DomainListWindow::refreshValet() {
+  Valet::shared().loadConfiguration();
+  if (!Valet::shared().isBusy()) {
+    Valet::shared().reloadSites();
+  }
+}
+
 void DomainListWindow::reloadDomains() {
-  busy.run(
-      [] {
-        Valet::shared().loadConfiguration();
-        if (!Valet::shared().isBusy()) {
-          Valet::shared().reloadSites();
-        }
-      },
-      [this] { refreshDomains(); });
+  busy.run(refreshValet, [this] { refreshDomains(); });
+}
+
+void DomainListWindow::selectRow(int row) {
+  tableView->selectRow(row);
+  tableView->scrollTo(model->index(row, 0));
 }
 
 std::optional<int> DomainListWindow::selectDomain(const QString& name) {
   std::optional<int> row;
   applyRows([&](DomainList& list) { row = list.selectDomain(name); });
   if (row) {
-    tableView->selectRow(*row);
-    tableView->scrollTo(model->index(*row, 0));
+    selectRow(*row);
   }
   return row;
 }

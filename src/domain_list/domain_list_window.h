@@ -41,6 +41,10 @@ public:
   void refreshDomains();
   // Reads Valet's configuration and sites again under the busy look, then rebuilds the rows.
   void reloadDomains();
+  // Valet's configuration read again and its sites scanned, unless a scan runs already. Blocks:
+  // background jobs only.
+  static void refreshValet();
+  void selectRow(int row);
   // Clears the search and selects the first entry of that name.
   std::optional<int> selectDomain(const QString& name);
 

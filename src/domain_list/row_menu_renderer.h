@@ -1,0 +1,12 @@
+#pragma once
+
+#include "domain_list/row_menu.h"
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+// Turns a row menu into a QMenu whose entries run `perform` with the entry they were made from.
+QMenu* renderRowMenu(const RowMenu& menu, const std::function<void(const RowMenuItem&)>& perform,
+                     QWidget* parent);
