@@ -1,6 +1,20 @@
 #include "domain_list/domain_list_controller.h"
 
+#include "base/jobs/jobs.h"
+#include "base/log.h"
+#include "base/text/localization.h"
+#include "domain_list/add_proxy_sheet.h"
+#include "domain_list/add_site_sheet.h"
+#include "domain_list/domain_table_model.h"
+#include "domain_list/php_version_popover.h"
 #include "domain_list/row_menu_renderer.h"
+#include "domain_list/selection_sheet.h"
+#include "php/active_php_installation.h"
+#include "valet/valet_interactor.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTableView>
 #include "php/php_env.h"
 #include "valet/valet.h"
 
@@ -12,6 +26,101 @@ DomainListController::DomainListController(std::shared_ptr<DelayedCalls> calls,
     return renderRowMenu(
         menuFor(entry), [this](const RowMenuItem& item) { domainActions.perform(item); }, parent);
   };
+  view->addRequested = [this] { showSelectionSheet(); };
+  QObject::connect(view->table(), &QTableView::clicked, view.get(),
+                   [this](const QModelIndex& index) {
+                     if (index.column() == DomainTableModel::environment) {
+                       showPhpPopover(index.row());
+                     }
+                   });
+  QObject::connect(view->table(), &QTableView::doubleClicked, view.get(),
+                   [this] { domainActions.openInBrowser(); });
+}
+
+void DomainListController::showSelectionSheet() {
+  auto* sheet = new SelectionSheet([this] { showFolderPicker(); }, [this] { showAddProxySheet(); },
+                                   view.get());
+  sheet->open();
+}
+
+void DomainListController::showFolderPicker() {
+  auto* picker =
+      new QFileDialog(view.get(), localized(QStringLiteral("domain_list.add.modal_description")));
+  picker->setAttribute(Qt::WA_DeleteOnClose);
+  picker->setFileMode(QFileDialog::Directory);
+  picker->setOption(QFileDialog::ShowDirsOnly);
+  picker->setWindowModality(Qt::WindowModal);
+  QObject::connect(picker, &QFileDialog::fileSelected, view.get(), [this](const QString& folder) {
+    if (!folder.isEmpty()) {
+      showAddSiteSheet(folder);
+    }
+  });
+  picker->open();
+}
+
+AddSiteSheet* DomainListController::showAddSiteSheet(const QString& folder) {
+  auto* sheet = new AddSiteSheet(
+      folder, [this](const QString& name, bool secure) { linked(name, secure); }, view.get());
+  sheet->open();
+  return sheet;
+}
+
+AddProxySheet* DomainListController::showAddProxySheet() {
+  auto* sheet = new AddProxySheet([this](const QString& domain, const QString& subject,
+                                         bool secure) { createProxy(domain, subject, secure); },
+                                  view.get());
+  sheet->open();
+  return sheet;
+}
+
+void DomainListController::linked(const QString& name, bool secure) {
+  view->searchField()->clear();
+  view->busyLook().run(DomainListWindow::refreshValet, [this, name, secure] {
+    view->selectDomain(name);
+    const auto entry = view->selected();
+    if (secure && entry && entry->site() && entry->listable().getListableName() == name &&
+        !entry->site()->secured) {
+      domainActions.toggleSecure();
+    }
+  });
+}
+
+void DomainListController::createProxy(const QString& domain, const QString& subject, bool secure) {
+  view->busyLook().begin();
+  Jobs::run([domain, subject,
+             secure] { ValetInteractor::shared()->createProxy(domain, subject, secure); },
+            [this](std::future<void> done) {
+              try {
+                done.get();
+              } catch (const std::exception& failure) {
+                Log::error(QStringLiteral("The proxy could not be set up: ") +
+                           QString::fromUtf8(failure.what()));
+              }
+              view->busyLook().end();
+              view->reloadDomains();
+            });
+}
+
+PhpVersionPopover* DomainListController::showPhpPopover(int row) {
+  const auto entry = view->list().entry(row);
+  const auto site = entry ? entry->site() : nullptr;
+  if (!site) {
+    return nullptr;
+  }
+  const auto install = PhpEnv::shared().currentInstall();
+  const QString linked =
+      install && install->version() ? install->version()->shortText() : QStringLiteral("???");
+  const auto config = Valet::shared().config();
+  const QString tld = config ? config->tld : QStringLiteral("test");
+  const auto suggestions =
+      PhpCellContent::suggestedVersions(*site, PhpEnv::shared().availablePhpVersions(), linked);
+  auto* popover = new PhpVersionPopover(PhpPopoverContent::forSite(*site, suggestions, linked, tld),
+                                        switchToPhpVersion, switchRunning(), view.get());
+  const QRect cell =
+      view->table()->visualRect(view->table()->model()->index(row, DomainTableModel::environment));
+  popover->move(view->table()->viewport()->mapToGlobal(cell.bottomLeft()));
+  popover->show();
+  return popover;
 }
 
 RowMenu DomainListController::menuFor(const DomainEntry& entry) const {

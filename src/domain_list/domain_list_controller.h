@@ -4,6 +4,10 @@
 #include "domain_list/domain_list_window.h"
 
 #include <functional>
+
+class AddProxySheet;
+class AddSiteSheet;
+class PhpVersionPopover;
 #include <memory>
 #include <vector>
 
@@ -23,10 +27,26 @@ public:
     return std::vector<std::shared_ptr<const Application>>{};
   };
 
+  // The global switch the PHP popover's buttons start, and whether one runs now.
+  std::function<void(const QString&)> switchToPhpVersion = [](const QString&) {};
+  std::function<bool()> switchRunning = [] { return false; };
+
   // The menu of the entry selected now, from the state at this moment.
   RowMenu menuFor(const DomainEntry& entry) const;
 
   void show();
+  // The add flow: the chooser, then the folder picker and the add-site sheet, or the add-proxy
+  // sheet.
+  void showSelectionSheet();
+  void showFolderPicker();
+  AddSiteSheet* showAddSiteSheet(const QString& folder);
+  AddProxySheet* showAddProxySheet();
+  // The popover of the PHP cell of a site's row.
+  PhpVersionPopover* showPhpPopover(int row);
+  // After a link: the search cleared, Valet read again under the busy look, the new site selected
+  // and, when asked, secured.
+  void linked(const QString& name, bool secure);
+  void createProxy(const QString& domain, const QString& subject, bool secure);
 
 private:
   std::unique_ptr<DomainListWindow> view;

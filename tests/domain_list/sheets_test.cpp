@@ -1,0 +1,177 @@
+#include "domain_list/add_proxy_sheet.h"
+#include "domain_list/add_site_sheet.h"
+#include "domain_list/php_version_popover.h"
+#include "domain_list/selection_sheet.h"
+
+#include "base/alerts/active_alert_presenter.h"
+#include "base/doubles/testable_file_system.h"
+#include "base/files/active_file_system.h"
+#include "base/text/localization.h"
+#include "support/pump_events.h"
+#include "support/qt_printers.h"
+#include "support/recording_alert_presenter.h"
+#include "valet/valet_interactor.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LinkRecorder : public ValetInteractor {
+public:
+  void linkFolder(const QString& path, const QString& name) override {
+    const std::lock_guard lock(mutex);
+    links.append(path + " as " + name);
+  }
+  QStringList recorded() const {
+    const std::lock_guard lock(mutex);
+    return links;
+  }
+
+private:
+  mutable std::mutex mutex;
+  QStringList links;
+};
+
+void savePicture(QWidget& widget, const char* name) {
+  const QByteArray folder = qgetenv("CORVANE_PICTURES_DIR");
+  if (!folder.isEmpty()) {
+    widget.adjustSize();
+    widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromUtf8(name));
+  }
+}
+
+TEST(AddSiteSheetTest, ProposesTheFolderNameAndNormalisesWhatIsTyped) {
+  EXPECT_EQ(AddSiteSheet::proposedName(QStringLiteral("/Users/dev/Code/My Project")), "My-Project");
+  EXPECT_EQ(AddSiteSheet::proposedName(QStringLiteral("/srv/site/")), "site");
+  EXPECT_EQ(AddSiteSheet::proposedName(QStringLiteral("/")), "");
+
+  AddSiteSheet sheet(
+      QStringLiteral("/srv/x"), [](const QString&, bool) {}, nullptr);
+  sheet.nameField()->clear();
+  QTest::keyClicks(sheet.nameField(), QStringLiteral("my app"));
+  EXPECT_EQ(sheet.nameField()->text(), "my-app");
+  EXPECT_TRUE(sheet.createButton()->isEnabled());
+  EXPECT_TRUE(sheet.previewLabel()->text().contains(QStringLiteral("http://my-app.")));
+  sheet.secureBox()->setChecked(true);
+  EXPECT_TRUE(sheet.previewLabel()->text().contains(QStringLiteral("https://my-app.")));
+  savePicture(sheet, "add_site_sheet.png");
+
+  sheet.nameField()->selectAll();
+  QTest::keyClick(sheet.nameField(), Qt::Key_Backspace);
+  EXPECT_FALSE(sheet.createButton()->isEnabled());
+  EXPECT_EQ(sheet.errorLabel()->text(), localized("domain_list.add.errors.empty"));
+  EXPECT_EQ(sheet.previewLabel()->text(), localized("domain_list.add.empty_fields"));
+  QTest::keyClicks(sheet.nameField(), QStringLiteral("-rf"));
+  EXPECT_FALSE(sheet.createButton()->isEnabled());
+  savePicture(sheet, "add_site_sheet_error.png");
+}
+
+TEST(AddSiteSheetTest, AMissingFolderAsksAndLinksNothing) {
+  auto files = std::make_shared<TestableFileSystem>();
+  const ActiveFileSystem::Override filesOverride(files);
+  auto alerts = std::make_shared<RecordingAlertPresenter>();
+  const ActiveAlertPresenter::Override alertsOverride(alerts);
+  auto interactor = std::make_shared<LinkRecorder>();
+  const ValetInteractor::Override interactorOverride(interactor);
+
+  // The alert's first button ends the sheet, which then deletes itself.
+  QPointer<AddSiteSheet> sheet = new AddSiteSheet(
+      QStringLiteral("/gone"), [](const QString&, bool) {}, nullptr);
+  sheet->open();
+  sheet->createLink();
+  ASSERT_EQ(alerts->sheets().size(), 1U);
+  EXPECT_EQ(alerts->sheets()[0].messageText, localized("domain_list.alert.folder_missing.title"));
+  EXPECT_TRUE(pumpEventsUntil([&] { return !sheet; }));
+  EXPECT_TRUE(interactor->recorded().isEmpty());
+}
+
+TEST(AddSiteSheetTest, CreateLinksOnceAndHandsTheNameBack) {
+  auto files = std::make_shared<TestableFileSystem>();
+  files->createDirectory(QStringLiteral("/srv/shop it's"), true);
+  const ActiveFileSystem::Override filesOverride(files);
+  auto interactor = std::make_shared<LinkRecorder>();
+  const ValetInteractor::Override interactorOverride(interactor);
+  QStringList handedBack;
+
+  // The sheet deletes itself once it has ended.
+  QPointer<AddSiteSheet> sheet = new AddSiteSheet(
+      QStringLiteral("/srv/shop it's"),
+      [&](const QString& name, bool secure) {
+        handedBack.append(name + (secure ? " secure" : " plain"));
+      },
+      nullptr);
+  sheet->open();
+  sheet->secureBox()->setChecked(true);
+  sheet->createLink();
+  EXPECT_FALSE(sheet->createButton()->isEnabled());
+  sheet->createLink();  // a second press while Valet works links nothing more
+  ASSERT_TRUE(pumpEventsUntil([&] { return !handedBack.isEmpty() && !sheet; }));
+  EXPECT_EQ(interactor->recorded(), QStringList{"/srv/shop it's as shop-it's"});
+  EXPECT_EQ(handedBack, QStringList{"shop-it's secure"});
+}
+
+TEST(AddProxySheetTest, OpensAskingForTheSubjectAndCreatesOnlyValidInput) {
+  QStringList created;
+  auto* heap = new AddProxySheet(
+      [&](const QString& domain, const QString& subject, bool secure) {
+        created.append(domain + " " + subject + (secure ? " secure" : ""));
+      },
+      nullptr);
+  heap->open();
+  AddProxySheet& sheet = *heap;
+  EXPECT_FALSE(sheet.createButton()->isEnabled());
+  EXPECT_EQ(sheet.errorLabel()->text(), localized("domain_list.add.errors.empty_proxy"));
+  EXPECT_EQ(sheet.previewLabel()->text(), localized("domain_list.add.empty_fields"));
+  savePicture(sheet, "add_proxy_sheet_error.png");
+
+  QTest::keyClicks(sheet.subjectField(), QStringLiteral("http://127.0.0.1:8025"));
+  EXPECT_EQ(sheet.errorLabel()->text(), localized("domain_list.add.errors.empty"));
+  QTest::keyClicks(sheet.domainField(), QStringLiteral("mail hog"));
+  EXPECT_EQ(sheet.domainField()->text(), "mail-hog");
+  EXPECT_TRUE(sheet.createButton()->isEnabled());
+  EXPECT_TRUE(sheet.errorLabel()->isHidden());
+  savePicture(sheet, "add_proxy_sheet.png");
+  const QPointer<AddProxySheet> guard(heap);
+  QTest::mouseClick(sheet.createButton(), Qt::LeftButton);
+  EXPECT_EQ(created, QStringList{"mail-hog http://127.0.0.1:8025"});
+  pumpEventsUntil([&] { return !guard; });
+  EXPECT_FALSE(guard);
+}
+
+TEST(SelectionSheetTest, TheChooserEndsBeforeTheNextStepBegins) {
+  QWidget window;
+  QStringList steps;
+  auto* sheet =
+      new SelectionSheet([&] { steps.append("link"); }, [&] { steps.append("proxy"); }, &window);
+  QObject::connect(sheet, &QDialog::finished, [&] { steps.append("ended"); });
+  sheet->open();
+  sheet->findChildren<QPushButton*>().last()->click();
+  EXPECT_EQ(steps, (QStringList{"ended", "link"}));
+}
+
+TEST(PhpVersionPopoverTest, SwitchButtonsAreOfferedUnlessASwitchRuns) {
+  PhpPopoverContent content;
+  content.requirement = QStringLiteral("shop.test requires PHP ^8.3");
+  content.notice = PhpPopoverContent::Notice::suggestions;
+  content.noticeText = localized("alert.php_suggestions");
+  content.switchButtons = {{QStringLiteral("Switch to PHP 8.4"), QStringLiteral("8.4")}};
+  QStringList switched;
+  auto* popover = new PhpVersionPopover(
+      content, [&](const QString& version) { switched.append(version); }, false, nullptr);
+  savePicture(*popover, "php_popover.png");
+  popover->switchButtons()[0]->click();
+  EXPECT_EQ(switched, QStringList{"8.4"});
+
+  PhpVersionPopover busy(
+      content, [&](const QString& version) { switched.append(version); }, true, nullptr);
+  EXPECT_FALSE(busy.switchButtons()[0]->isEnabled());
+}
+
+}  // namespace
