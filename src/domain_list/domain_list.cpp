@@ -12,19 +12,6 @@ DomainList::Source DomainList::publishedDomains() {
   return [] { return Domains{Valet::shared().sites(), Valet::shared().proxies()}; };
 }
 
-QList<DomainEntry> DomainList::fullList() const {
-  const Domains domains = source();
-  QList<DomainEntry> entries;
-  entries.reserve(domains.sites.size() + domains.proxies.size());
-  for (const auto& site : domains.sites) {
-    entries.append(DomainEntry(site));
-  }
-  for (const auto& proxy : domains.proxies) {
-    entries.append(DomainEntry(proxy));
-  }
-  return entries;
-}
-
 QStringList DomainList::searchWords(const QString& text) {
   return text.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -37,11 +24,20 @@ bool DomainList::matches(const ValetListable& entry, const QStringList& words) {
 
 void DomainList::searchFor(const QString& text) {
   searchText = text;
-  QList<DomainEntry> entries = fullList();
   const QStringList words = searchWords(text);
-  if (!words.isEmpty()) {
-    entries.removeIf(
-        [&words](const DomainEntry& entry) { return !matches(entry.listable(), words); });
+  const Domains domains = source();
+  QList<DomainEntry> entries;
+  entries.reserve(domains.sites.size() + domains.proxies.size());
+  // Filtered while the list is built, so entries that do not match are never copied.
+  for (const auto& site : domains.sites) {
+    if (words.isEmpty() || matches(*site, words)) {
+      entries.append(DomainEntry(site));
+    }
+  }
+  for (const auto& proxy : domains.proxies) {
+    if (words.isEmpty() || matches(*proxy, words)) {
+      entries.append(DomainEntry(proxy));
+    }
   }
   rows = std::move(entries);
   if (descriptor) {

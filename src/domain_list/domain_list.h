@@ -57,8 +57,6 @@ public:
   static void sort(QList<DomainEntry>& entries, const DomainSortDescriptor& descriptor);
 
 private:
-  QList<DomainEntry> fullList() const;
-
   Source source;
   QList<DomainEntry> rows;
   QString searchText;
