@@ -57,6 +57,13 @@ ProgressViewController* TerminalProgressWindowController::contentViewController(
 }
 
 void TerminalProgressWindowController::addToConsole(const QString& text) {
+  if (Jobs::isMainThread()) {
+    // At once: output queued behind the end of a run would be lost with this controller.
+    if (content) {
+      content->append(text);
+    }
+    return;
+  }
   Jobs::onMainThread([weakSelf = weak_from_this(), text] {
     const auto self = weakSelf.lock();
     if (self && self->content) {

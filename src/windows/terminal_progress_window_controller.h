@@ -31,8 +31,9 @@ public:
                                                                    const QString& description);
   ~TerminalProgressWindowController() override;
 
-  // Any thread; returns at once. Appends on the main thread, in the order of the calls; once
-  // the window is closed, nothing happens.
+  // Any thread; returns at once. On the main thread the text is appended at once; from another
+  // thread it is appended later on the main thread, in the order that thread called. Once the
+  // window is closed, nothing happens.
   void addToConsole(const QString& text) override;
   void setTexts(const QString& title, const QString& description) override;
   void setStatus(Status status) override;

@@ -61,9 +61,6 @@ TEST_F(TerminalProgressWindowTest, AppendsTextAsItStandsAndScrollsToTheEnd) {
   for (int line = 0; line < 200; ++line) {
     controller->addToConsole(QStringLiteral("line %1\n").arg(line));
   }
-  EXPECT_TRUE(controller->contentViewController()->consoleText().isEmpty())
-      << "appends happen later, on the main thread's queue";
-  settle();
 
   const ProgressViewController* content = controller->contentViewController();
   EXPECT_TRUE(content->consoleText().startsWith(QStringLiteral("ab\nline 0\n")));
@@ -78,6 +75,8 @@ TEST_F(TerminalProgressWindowTest, KeepsTheOrderOfAppendsFromAnotherThread) {
     }
   });
   writer.join();
+  EXPECT_TRUE(controller->contentViewController()->consoleText().isEmpty())
+      << "another thread's appends happen on the main thread";
   settle();
 
   QString expected;
