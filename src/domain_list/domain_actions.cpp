@@ -1,6 +1,7 @@
 #include "domain_list/domain_actions.h"
 
 #include "app/local_notification.h"
+#include "app/url_opener.h"
 #include "apps/application.h"
 #include "base/alerts/alert.h"
 #include "base/alerts/better_alert.h"
@@ -16,10 +17,8 @@
 #include "valet/valet_interaction_error.h"
 #include "valet/valet_interactor.h"
 
-#include <QDesktopServices>
-
 DomainActions::DomainActions(DomainListWindow& window)
-    : openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }), window(window) {
+    : openUrl([](const QUrl& url) { ActiveUrlOpener::shared()->open(url); }), window(window) {
 }
 
 void DomainActions::perform(const RowMenuItem& item) {

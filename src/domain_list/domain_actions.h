@@ -29,7 +29,7 @@ public:
   void unlinkSite();
   void removeProxy();
 
-  // Where addresses go; the desktop's browser by default.
+  // Where addresses go; the application's opener (the desktop's browser) by default.
   std::function<void(const QUrl&)> openUrl;
 
 private:

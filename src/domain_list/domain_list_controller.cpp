@@ -20,37 +20,36 @@
 
 DomainListController::DomainListController(std::shared_ptr<DelayedCalls> calls,
                                            DomainList::Source source)
-    : view(std::make_unique<DomainListWindow>(std::move(calls), std::move(source))),
-      domainActions(*view) {
+    : view(new DomainListWindow(std::move(calls), std::move(source))), domainActions(*view) {
+  setWindow(std::unique_ptr<QWidget>(view));
   view->contextMenuBuilder = [this](const DomainEntry& entry, QWidget* parent) {
     return renderRowMenu(
         menuFor(entry), [this](const RowMenuItem& item) { domainActions.perform(item); }, parent);
   };
   view->addRequested = [this] { showSelectionSheet(); };
-  QObject::connect(view->table(), &QTableView::clicked, view.get(),
-                   [this](const QModelIndex& index) {
-                     if (index.column() == DomainTableModel::environment) {
-                       showPhpPopover(index.row());
-                     }
-                   });
-  QObject::connect(view->table(), &QTableView::doubleClicked, view.get(),
+  QObject::connect(view->table(), &QTableView::clicked, view, [this](const QModelIndex& index) {
+    if (index.column() == DomainTableModel::environment) {
+      showPhpPopover(index.row());
+    }
+  });
+  QObject::connect(view->table(), &QTableView::doubleClicked, view,
                    [this] { domainActions.openInBrowser(); });
 }
 
 void DomainListController::showSelectionSheet() {
-  auto* sheet = new SelectionSheet([this] { showFolderPicker(); }, [this] { showAddProxySheet(); },
-                                   view.get());
+  auto* sheet =
+      new SelectionSheet([this] { showFolderPicker(); }, [this] { showAddProxySheet(); }, view);
   sheet->open();
 }
 
 void DomainListController::showFolderPicker() {
   auto* picker =
-      new QFileDialog(view.get(), localized(QStringLiteral("domain_list.add.modal_description")));
+      new QFileDialog(view, localized(QStringLiteral("domain_list.add.modal_description")));
   picker->setAttribute(Qt::WA_DeleteOnClose);
   picker->setFileMode(QFileDialog::Directory);
   picker->setOption(QFileDialog::ShowDirsOnly);
   picker->setWindowModality(Qt::WindowModal);
-  QObject::connect(picker, &QFileDialog::fileSelected, view.get(), [this](const QString& folder) {
+  QObject::connect(picker, &QFileDialog::fileSelected, view, [this](const QString& folder) {
     if (!folder.isEmpty()) {
       showAddSiteSheet(folder);
     }
@@ -60,7 +59,7 @@ void DomainListController::showFolderPicker() {
 
 AddSiteSheet* DomainListController::showAddSiteSheet(const QString& folder) {
   auto* sheet = new AddSiteSheet(
-      folder, [this](const QString& name, bool secure) { linked(name, secure); }, view.get());
+      folder, [this](const QString& name, bool secure) { linked(name, secure); }, view);
   sheet->open();
   return sheet;
 }
@@ -68,7 +67,7 @@ AddSiteSheet* DomainListController::showAddSiteSheet(const QString& folder) {
 AddProxySheet* DomainListController::showAddProxySheet() {
   auto* sheet = new AddProxySheet([this](const QString& domain, const QString& subject,
                                          bool secure) { createProxy(domain, subject, secure); },
-                                  view.get());
+                                  view);
   sheet->open();
   return sheet;
 }
@@ -115,7 +114,7 @@ PhpVersionPopover* DomainListController::showPhpPopover(int row) {
   const auto suggestions =
       PhpCellContent::suggestedVersions(*site, PhpEnv::shared().availablePhpVersions(), linked);
   auto* popover = new PhpVersionPopover(PhpPopoverContent::forSite(*site, suggestions, linked, tld),
-                                        switchToPhpVersion, switchRunning(), view.get());
+                                        switchToPhpVersion, switchRunning(), view);
   const QRect cell =
       view->table()->visualRect(view->table()->model()->index(row, DomainTableModel::environment));
   popover->move(view->table()->viewport()->mapToGlobal(cell.bottomLeft()));
@@ -131,8 +130,29 @@ RowMenu DomainListController::menuFor(const DomainEntry& entry) const {
   return buildRowMenu(entry, context);
 }
 
-void DomainListController::show() {
-  view->show();
-  view->raise();
-  view->activateWindow();
+namespace {
+
+std::unique_ptr<DomainListController>& sharedController() {
+  static std::unique_ptr<DomainListController> controller;
+  return controller;
+}
+
+}  // namespace
+
+DomainListController& DomainListController::shared() {
+  auto& controller = sharedController();
+  if (!controller) {
+    controller = std::make_unique<DomainListController>();
+  }
+  return *controller;
+}
+
+DomainListController* DomainListController::existing() {
+  return sharedController().get();
+}
+
+DomainListController& DomainListController::show() {
+  DomainListController& controller = shared();
+  controller.showWindow();
+  return controller;
 }

@@ -2,6 +2,7 @@
 
 #include "domain_list/domain_actions.h"
 #include "domain_list/domain_list_window.h"
+#include "windows/cv_window_controller.h"
 
 #include <functional>
 
@@ -13,11 +14,22 @@ class PhpVersionPopover;
 
 // The domain list as the application shows it: the window, its row menus and their actions. Made
 // on first show and kept for the rest of the process; closing the window only hides it.
-class DomainListController {
+class DomainListController : public CVWindowController {
+  Q_OBJECT
+
 public:
   explicit DomainListController(
       std::shared_ptr<DelayedCalls> calls = std::make_shared<TimerDelayedCalls>(),
       DomainList::Source source = DomainList::publishedDomains());
+
+  // The one domain list of the process, made on first use.
+  static DomainListController& shared();
+  // Shows the domain list, making it first when it does not exist yet.
+  static DomainListController& show();
+  // The list when it was ever made; nothing before the first show.
+  static DomainListController* existing();
+
+  QString windowName() const override { return QStringLiteral("DomainList"); }
 
   DomainListWindow& window() { return *view; }
   DomainActions& actions() { return domainActions; }
@@ -34,7 +46,6 @@ public:
   // The menu of the entry selected now, from the state at this moment.
   RowMenu menuFor(const DomainEntry& entry) const;
 
-  void show();
   // The add flow: the chooser, then the folder picker and the add-site sheet, or the add-proxy
   // sheet.
   void showSelectionSheet();
@@ -49,6 +60,6 @@ public:
   void createProxy(const QString& domain, const QString& subject, bool secure);
 
 private:
-  std::unique_ptr<DomainListWindow> view;
+  DomainListWindow* view;
   DomainActions domainActions;
 };

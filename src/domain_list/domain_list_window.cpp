@@ -1,6 +1,5 @@
 #include "domain_list/domain_list_window.h"
 
-#include "app/app.h"
 #include "base/log.h"
 #include "base/text/localization.h"
 #include "domain_list/domain_cell_delegate.h"
@@ -178,17 +177,4 @@ void DomainListWindow::showContextMenu(const QPoint& position) {
   }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(tableView->viewport()->mapToGlobal(position));
-}
-
-void DomainListWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  App::shared().registerWindow(QStringLiteral("DomainList"));
-}
-
-void DomainListWindow::closeEvent(QCloseEvent* event) {
-  // The window is kept for the rest of the process: closing hides it with its rows, search and
-  // order, and the next show brings it back as it was.
-  event->ignore();
-  hide();
-  App::shared().removeWindow(QStringLiteral("DomainList"));
 }

@@ -54,10 +54,6 @@ public:
   // The add button.
   std::function<void()> addRequested;
 
-protected:
-  void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
 private:
   void scheduleSearch();
   void showContextMenu(const QPoint& position);
