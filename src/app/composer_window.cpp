@@ -1,0 +1,150 @@
+#include "app/composer_window.h"
+
+#include "app/announcement.h"
+#include "app/local_notification.h"
+#include "base/alerts/better_alert.h"
+#include "base/jobs/jobs.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/text/localization.h"
+#include "php/main_menu_protocol.h"
+#include "php/php_busy_claim.h"
+
+#include <thread>
+#include <utility>
+
+namespace {
+
+std::optional<QString> detectComposer() {
+  Paths::detectComposerBinary();
+  return Paths::composer();
+}
+
+void refreshMenuLater() {
+  Jobs::onMainThread([] {
+    const auto menu = ActiveMainMenu::shared();
+    menu->refreshIcon();
+    menu->rebuildMenu();
+  });
+}
+
+}  // namespace
+
+std::shared_ptr<ComposerWindow> ComposerWindow::make() {
+  return make(Options{});
+}
+
+std::shared_ptr<ComposerWindow> ComposerWindow::make(Options options) {
+  return std::shared_ptr<ComposerWindow>(new ComposerWindow(std::move(options)));
+}
+
+ComposerWindow::ComposerWindow(Options options) : options(std::move(options)) {
+}
+
+ComposerWindow::~ComposerWindow() {
+  Log::performance(QStringLiteral("deinit: Corvane.ComposerWindow.deinit"));
+}
+
+void ComposerWindow::updateGlobalDependencies(bool notify, Completion done) {
+  shouldNotify = notify;
+  completion = std::move(done);
+  const std::optional<QString> composer =
+      options.locateComposer ? options.locateComposer() : detectComposer();
+  if (!composer) {
+    showComposerMissingAlert();
+    return;
+  }
+
+  // Another holder (a menu job re-reading the installation) may have the busy state already;
+  // the update runs all the same, and the state stays set while either runs.
+  busy = std::make_shared<PhpBusyClaim>();
+  const auto menu = ActiveMainMenu::shared();
+  menu->setBusyImage();
+  menu->rebuildMenu();
+
+  window = ActiveProgressWindowPresenter::shared()->display(
+      localized(QStringLiteral("alert.composer_progress.title")),
+      localized(QStringLiteral("alert.composer_progress.info")));
+  window->setStatus(ProgressWindow::Status::info);
+  runComposerUpdate(*composer);
+}
+
+void ComposerWindow::runComposerUpdate(const QString& composer) {
+  window->addToConsole(ComposerUpdateRunner::command(composer) + QLatin1Char('\n'));
+  const std::weak_ptr<ComposerWindow> weakSelf = weak_from_this();
+  // The output arrives on the pipe reader's thread and goes to the window on the main thread,
+  // in the order it came; the run's end is queued behind the last of it.
+  ShellProtocol::OutputHandler onOutput = [weakSelf](const QString& chunk, ShellStream) {
+    Jobs::onMainThread([weakSelf, chunk] {
+      if (const auto self = weakSelf.lock()) {
+        self->appendOutput(chunk);
+      }
+    });
+  };
+  const ComposerUpdateRunner runner(options.timeout);
+  Jobs::run([runner, composer, onOutput] { return runner.run(composer, onOutput); },
+            [self = shared_from_this()](std::future<ComposerUpdateResult> done) {
+              ComposerUpdateResult result;
+              try {
+                result = done.get();
+              } catch (const std::exception& error) {
+                Log::error(QString::fromLocal8Bit(error.what()));
+              }
+              if (result.succeeded()) {
+                Log::info(result.description());
+                self->completeWithSuccess();
+              } else {
+                Log::error(result.description());
+                self->completeWithFailure();
+              }
+            });
+}
+
+void ComposerWindow::appendOutput(const QString& chunk) {
+  if (window) {
+    window->addToConsole(chunk);
+  }
+}
+
+void ComposerWindow::completeWithSuccess() {
+  const auto delay = options.closeDelay;
+  Jobs::run([delay] { std::this_thread::sleep_for(delay); },
+            [self = shared_from_this()](std::future<void>) {
+              if (self->window) {
+                self->window->close();
+              }
+              if (self->shouldNotify) {
+                LocalNotification::send(Announcement::composerUpdated());
+              }
+              self->finish(true);
+            });
+}
+
+void ComposerWindow::completeWithFailure() {
+  if (window) {
+    window->setStatus(ProgressWindow::Status::caution);
+    // The window stays open with Composer's output, for the user to read and close.
+    window->setTexts(localized(QStringLiteral("alert.composer_failure.title")),
+                     localized(QStringLiteral("alert.composer_failure.info")));
+  }
+  finish(false);
+}
+
+void ComposerWindow::finish(bool succeeded) {
+  window.reset();
+  busy.reset();
+  refreshMenuLater();
+  if (completion) {
+    // Taken out first: the completion may start another run that outlives this one.
+    const Completion done = std::exchange(completion, {});
+    done(succeeded);
+  }
+}
+
+void ComposerWindow::showComposerMissingAlert() {
+  BetterAlert()
+      .withInformation("alert.composer_missing.title", "alert.composer_missing.subtitle",
+                       "alert.composer_missing.desc")
+      .withPrimary("generic.ok")
+      .show();
+}
