@@ -1,11 +1,8 @@
 #include "windows/onboarding_window.h"
 
-#include "app/app.h"
 #include "base/text/localization.h"
-#include "windows/place_above_centre.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,22 +104,4 @@ OnboardingWindow::OnboardingWindow(QWidget* parent) : QWidget(parent, Qt::Window
   layout->addLayout(helpLine);
   layout->addWidget(once);
   layout->addWidget(close, 0, Qt::AlignHCenter);
-}
-
-void OnboardingWindow::present() {
-  show();
-  placeAboveCentre(*this);
-  raise();
-  activateWindow();
-}
-
-void OnboardingWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  App::shared().registerWindow(QStringLiteral("Onboarding"));
-}
-
-void OnboardingWindow::closeEvent(QCloseEvent* event) {
-  event->ignore();
-  hide();
-  App::shared().removeWindow(QStringLiteral("Onboarding"));
 }

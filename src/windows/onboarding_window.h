@@ -17,11 +17,4 @@ public:
   static const TourItem tour[4];
 
   explicit OnboardingWindow(QWidget* parent = nullptr);
-
-  // Shows the window at its place and brings it to the front.
-  void present();
-
-protected:
-  void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 };

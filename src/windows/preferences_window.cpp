@@ -1,12 +1,10 @@
 #include "windows/preferences_window.h"
 
-#include "app/app.h"
 #include "base/log.h"
 #include "base/text/localization.h"
 #include "php/main_menu_protocol.h"
 #include "windows/preference_row_view.h"
 
-#include <QCloseEvent>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -49,16 +47,4 @@ PreferencesWindow::PreferencesWindow(PreferenceRowModel::Act act,
 
 PreferencesWindow::~PreferencesWindow() {
   Log::performance(QStringLiteral("deinit: PreferencesWindow.deinit"));
-}
-
-void PreferencesWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  App::shared().registerWindow(QStringLiteral("Preferences"));
-}
-
-void PreferencesWindow::closeEvent(QCloseEvent* event) {
-  // Kept for the rest of the process, with its tabs and rows.
-  event->ignore();
-  hide();
-  App::shared().removeWindow(QStringLiteral("Preferences"));
 }

@@ -25,10 +25,6 @@ public:
   // What a row asks of the status menu after it stored its value.
   static void actOnMenu(PreferenceAction action);
 
-protected:
-  void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
 private:
   QTabWidget* tabWidget;
 };

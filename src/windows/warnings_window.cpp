@@ -1,10 +1,7 @@
 #include "windows/warnings_window.h"
 
-#include "app/app.h"
 #include "base/text/localization.h"
-#include "windows/place_above_centre.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,22 +131,4 @@ void WarningsWindow::refreshPressed() {
       window->showWarnings(std::move(fresh));
     }
   });
-}
-
-void WarningsWindow::present() {
-  show();
-  placeAboveCentre(*this);
-  raise();
-  activateWindow();
-}
-
-void WarningsWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  App::shared().registerWindow(QStringLiteral("Warnings"));
-}
-
-void WarningsWindow::closeEvent(QCloseEvent* event) {
-  event->ignore();
-  hide();
-  App::shared().removeWindow(QStringLiteral("Warnings"));
 }

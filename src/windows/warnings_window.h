@@ -34,14 +34,9 @@ public:
   const QList<WarningContent>& shown() const { return warnings; }
   void showWarnings(QList<WarningContent> list);
   void refreshPressed();
-  void present();
 
   // The address of a documentation page, when the text forms a valid one.
   static std::optional<QUrl> documentationUrl(const QString& text);
-
-protected:
-  void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
 private:
   QList<WarningContent> warnings;

@@ -1,3 +1,5 @@
+#include "app/app.h"
+#include "windows/managed_windows.h"
 #include "windows/onboarding_window.h"
 #include "windows/place_above_centre.h"
 #include "windows/warnings_window.h"
@@ -74,13 +76,27 @@ TEST(WarningsWindowTest, DocumentationAddresses) {
 }
 
 TEST(OnboardingWindowTest, ShowsTheTourAndClosesToTheMenuBar) {
-  OnboardingWindow window;
-  window.present();
+  auto& controller = OnboardingWindowController::show();
+  QWidget& window = *controller.window();
   EXPECT_EQ(window.size(), QSize(600, 600));
   EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(App::shared().openWindows().contains(QStringLiteral("Onboarding")));
   savePicture(window, "onboarding.png");
   window.findChildren<QPushButton*>().first()->click();
   EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(App::shared().openWindows().contains(QStringLiteral("Onboarding")));
+  // A second show reuses the same window.
+  EXPECT_EQ(&OnboardingWindowController::show(), &controller);
+  controller.window()->close();
+}
+
+TEST(PreferencesWindowControllerTest, BuiltOnceAndPlacedOnFirstShowOnly) {
+  auto& controller = PreferencesWindowController::show();
+  QWidget& window = *controller.window();
+  window.move(10, 10);
+  EXPECT_EQ(&PreferencesWindowController::show(), &controller);
+  EXPECT_EQ(window.pos(), QPoint(10, 10));
+  window.close();
 }
 
 }  // namespace
