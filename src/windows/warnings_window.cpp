@@ -1,0 +1,134 @@
+#include "windows/warnings_window.h"
+
+#include "base/text/localization.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* styled(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::MarkdownText);
+  label->setWordWrap(true);
+  label->setOpenExternalLinks(true);
+  return label;
+}
+
+QFrame* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
+}  // namespace
+
+std::optional<QUrl> WarningsWindow::documentationUrl(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+    return std::nullopt;
+  }
+  return url;
+}
+
+WarningsWindow::WarningsWindow(QList<WarningContent> initial, Refresh refresh,
+                               std::function<void(const QUrl&)> openUrl, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      refresh(std::move(refresh)),
+      openUrl(std::move(openUrl)),
+      list(new QWidget),
+      listLayout(new QVBoxLayout(list)) {
+  setObjectName(QStringLiteral("warningsWindow"));
+  setWindowTitle(QString());
+  setFixedSize(600, 480);
+
+  auto* symbol = new QLabel(QStringLiteral("\u2695"), this);
+  symbol->setStyleSheet(QStringLiteral("color: #d03b3b; font-size: 34px"));
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(5);
+  texts->addWidget(styled(localized(QStringLiteral("warnings.description")), this));
+  texts->addWidget(styled(localized(QStringLiteral("warnings.disclaimer")), this));
+  auto* header = new QHBoxLayout;
+  header->setSpacing(15);
+  header->addWidget(symbol);
+  header->addLayout(texts, 1);
+
+  auto* refreshButton = new QPushButton(localized(QStringLiteral("warnings.refresh.button")), this);
+  connect(refreshButton, &QPushButton::clicked, this, [this] { refreshPressed(); });
+  auto* refreshText =
+      styled(localized(QStringLiteral("warnings.refresh.button.description")), this);
+  refreshText->setStyleSheet(QStringLiteral("color: gray"));
+  auto* refreshBar = new QHBoxLayout;
+  refreshBar->setSpacing(15);
+  refreshBar->addWidget(refreshButton);
+  refreshBar->addWidget(refreshText, 1);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(list);
+  listLayout->setAlignment(Qt::AlignTop);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(header);
+  layout->addWidget(divider(this));
+  layout->addLayout(refreshBar);
+  layout->addWidget(scroll, 1);
+  showWarnings(std::move(initial));
+}
+
+void WarningsWindow::showWarnings(QList<WarningContent> newList) {
+  warnings = std::move(newList);
+  while (QLayoutItem* item = listLayout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (warnings.isEmpty()) {
+    auto* none =
+        new QLabel(QStringLiteral("<span style='color:#2ea043;font-size:22px'>\u2714</span>"
+                                  "<br>") +
+                       localized(QStringLiteral("warnings.none")),
+                   list);
+    none->setAlignment(Qt::AlignCenter);
+    none->setObjectName(QStringLiteral("noWarnings"));
+    listLayout->addWidget(none);
+    none->show();
+    return;
+  }
+  for (const WarningContent& warning : warnings) {
+    auto* entry = new QWidget(list);
+    entry->setObjectName(QStringLiteral("warning"));
+    auto* column = new QVBoxLayout(entry);
+    auto* title =
+        styled(QStringLiteral("**") + localized(warning.titleKey) + QStringLiteral("**"), entry);
+    column->addWidget(title);
+    for (const QString& paragraph : warning.paragraphKeys) {
+      column->addWidget(styled(localized(paragraph), entry));
+    }
+    // "Learn More" only for an address that forms a valid one: nothing else could be opened.
+    if (warning.url) {
+      if (const auto url = documentationUrl(*warning.url)) {
+        auto* learnMore = new QPushButton(localized(QStringLiteral("Learn More")), entry);
+        connect(learnMore, &QPushButton::clicked, this, [this, url = *url] { openUrl(url); });
+        column->addWidget(learnMore, 0, Qt::AlignLeft);
+      }
+    }
+    column->addWidget(divider(entry));
+    listLayout->addWidget(entry);
+    entry->show();  // a child added to a shown list would otherwise appear only later
+  }
+}
+
+void WarningsWindow::refreshPressed() {
+  refresh([window = QPointer<WarningsWindow>(this)](QList<WarningContent> fresh) {
+    if (window) {
+      window->showWarnings(std::move(fresh));
+    }
+  });
+}
