@@ -15,7 +15,8 @@ App& App::shared() {
   return *instance;
 }
 
-App::App() : warningManager(WarningManager::shared()) {}
+App::App() : warningManager(WarningManager::shared()) {
+}
 
 App::~App() = default;
 
@@ -43,7 +44,9 @@ void App::setDetectedApplications(std::vector<Application> value) {
   applications = std::move(value);
 }
 
-void App::setTimer(std::unique_ptr<QTimer> value) { refreshTimer = std::move(value); }
+void App::setTimer(std::unique_ptr<QTimer> value) {
+  refreshTimer = std::move(value);
+}
 
 void App::setShortcutHotkey(std::shared_ptr<HotKey> value) {
   // The previous one is released here, after the new one is in place, as assigning does.
@@ -73,17 +76,25 @@ PhpConfigWatcherOwner& App::watcher() {
   return *configWatcher;
 }
 
-void App::updatePhpConfigWatcher(bool forceReload) { watcher().updatePhpConfigWatcher(forceReload); }
+void App::updatePhpConfigWatcher(bool forceReload) {
+  watcher().updatePhpConfigWatcher(forceReload);
+}
 
-QString App::shortVersion() { return QString::fromLatin1(BuildInfo::shortVersion); }
+QString App::shortVersion() {
+  return QString::fromLatin1(BuildInfo::shortVersion);
+}
 
-QString App::bundleVersion() { return QString::fromLatin1(BuildInfo::bundleVersion); }
+QString App::bundleVersion() {
+  return QString::fromLatin1(BuildInfo::bundleVersion);
+}
 
 QString App::version() {
   return shortVersion() + QStringLiteral(" (") + bundleVersion() + QStringLiteral(")");
 }
 
-QString App::architecture() { return normalizedArchitecture(machineArchitecture()); }
+QString App::architecture() {
+  return normalizedArchitecture(machineArchitecture());
+}
 
 QString App::normalizedArchitecture(const QString& machine) {
   // Linux names Apple silicon and other 64-bit ARM machines "aarch64"; the rest of the program

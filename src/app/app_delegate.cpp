@@ -46,7 +46,8 @@ AppDelegate::AppDelegate(const QStringList& arguments, StartupSequence startup)
       paths(Paths::shared()),
       valet(Valet::shared()),
       logger(Log::shared()),
-      startup(std::move(startup)) {}
+      startup(std::move(startup)) {
+}
 
 bool AppDelegate::asksForExtraVerbosity(const QStringList& arguments) {
   return arguments.contains(QStringLiteral("--v"));
@@ -74,6 +75,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             });
 }
 
-void AppDelegate::openUrls(const QStringList& urls) { InterApp::shared().handle(urls); }
+void AppDelegate::openUrls(const QStringList& urls) {
+  InterApp::shared().handle(urls);
+}
 
-void AppDelegate::openUrls(const QList<QUrl>& urls) { InterApp::shared().handle(urls); }
+void AppDelegate::openUrls(const QList<QUrl>& urls) {
+  InterApp::shared().handle(urls);
+}

@@ -28,13 +28,15 @@ std::optional<qint64> buildNumber(const std::optional<QString>& build) {
   return ok ? std::optional(value) : std::nullopt;
 }
 
-void openAddress(const QUrl& address) { ActiveUrlOpener::shared()->open(address); }
+void openAddress(const QUrl& address) {
+  ActiveUrlOpener::shared()->open(address);
+}
 
 }  // namespace
 
 AppUpdateChecker::AppUpdateChecker(Dependencies dependencies)
-    : running(dependencies.running.value_or(RunningRelease{App::shortVersion(),
-                                                           App::bundleVersion()})),
+    : running(
+          dependencies.running.value_or(RunningRelease{App::shortVersion(), App::bundleVersion()})),
       caskTapInstalled(std::move(dependencies.caskTapInstalled)) {
   if (!caskTapInstalled) {
     caskTapInstalled = &HomebrewDiagnostics::customCaskInstalled;
@@ -42,11 +44,12 @@ AppUpdateChecker::AppUpdateChecker(Dependencies dependencies)
 }
 
 QString AppUpdateChecker::version() const {
-  return running.shortVersion + QStringLiteral(" (") + running.bundleVersion +
-         QStringLiteral(")");
+  return running.shortVersion + QStringLiteral(" (") + running.bundleVersion + QStringLiteral(")");
 }
 
-bool AppUpdateChecker::isDev() const { return version().contains(QStringLiteral("-dev")); }
+bool AppUpdateChecker::isDev() const {
+  return version().contains(QStringLiteral("-dev"));
+}
 
 void AppUpdateChecker::checkIfNewerVersionIsAvailable(bool initiatedFromBackground) const {
   if (initiatedFromBackground) {
@@ -72,19 +75,17 @@ void AppUpdateChecker::checkIfNewerVersionIsAvailable(bool initiatedFromBackgrou
 
 QString AppUpdateChecker::retrieveVersionFromCask(bool constrained) const {
   const QUrl& cask = isDev() ? Constants::devCaskUrl() : Constants::stableCaskUrl();
-  const QString command = (constrained ? QStringLiteral("curl -s --max-time 5 ")
-                                       : QStringLiteral("curl -s ")) +
-                          shellQuote(cask.toString(QUrl::FullyEncoded)) +
-                          QStringLiteral(" | grep version");
+  const QString command =
+      (constrained ? QStringLiteral("curl -s --max-time 5 ") : QStringLiteral("curl -s ")) +
+      shellQuote(cask.toString(QUrl::FullyEncoded)) + QStringLiteral(" | grep version");
   return ActiveShell::shared()->capture(command).out;
 }
 
 std::optional<AppVersion> AppUpdateChecker::latestFromCask(const QString& reply) {
   // The stanza as a cask file writes it; a line that merely mentions a version (an XML
   // declaration, a page of the web server) is not one.
-  static const QRegularExpression stanza(
-      QStringLiteral(R"(^\s*version\s+(["'])([^"'\s]+)\1\s*$)"),
-      QRegularExpression::MultilineOption);
+  static const QRegularExpression stanza(QStringLiteral(R"(^\s*version\s+(["'])([^"'\s]+)\1\s*$)"),
+                                         QRegularExpression::MultilineOption);
   QSet<QString> named;
   QRegularExpressionMatchIterator matches = stanza.globalMatch(reply);
   while (matches.hasNext()) {
@@ -111,8 +112,7 @@ void AppUpdateChecker::compareVersions(const AppVersion& current, const AppVersi
     return;
   }
   if (order == 0) {
-    if (current.build && latest.build &&
-        compareBuilds(current, latest, initiatedFromBackground)) {
+    if (current.build && latest.build && compareBuilds(current, latest, initiatedFromBackground)) {
       return;
     }
     Log::info(QStringLiteral("The installed version (") + tag(current) +
@@ -149,12 +149,11 @@ bool AppUpdateChecker::compareBuilds(const AppVersion& current, const AppVersion
 }
 
 void AppUpdateChecker::showNewerVersionAlert(const AppVersion& latest) const {
-  const QString upgrade = isDev() ? QStringLiteral("brew upgrade corvane-dev")
-                                  : QStringLiteral("brew upgrade corvane");
+  const QString upgrade =
+      isDev() ? QStringLiteral("brew upgrade corvane-dev") : QStringLiteral("brew upgrade corvane");
   const AlertText source =
-      caskTapInstalled()
-          ? AlertText(QStringLiteral("updater.installation_source.brew"), {upgrade})
-          : AlertText(QStringLiteral("updater.installation_source.direct"));
+      caskTapInstalled() ? AlertText(QStringLiteral("updater.installation_source.brew"), {upgrade})
+                         : AlertText(QStringLiteral("updater.installation_source.direct"));
   const QString release = latest.version + QStringLiteral(" (") +
                           latest.build.value_or(QStringLiteral("???")) + QStringLiteral(")");
   const QUrl notes = releaseNotesUrl(latest);
@@ -178,9 +177,9 @@ void AppUpdateChecker::showLatestVersionAlert() const {
   const QString shortVersion = running.shortVersion;
   Jobs::onMainThread([shortVersion] {
     BetterAlert()
-        .withInformation(QStringLiteral("updater.alerts.is_latest_version.title"),
-                         AlertText(QStringLiteral("updater.alerts.is_latest_version.subtitle"),
-                                   {shortVersion}))
+        .withInformation(
+            QStringLiteral("updater.alerts.is_latest_version.title"),
+            AlertText(QStringLiteral("updater.alerts.is_latest_version.subtitle"), {shortVersion}))
         .withPrimary(QStringLiteral("generic.ok"))
         .show();
   });

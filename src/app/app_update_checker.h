@@ -20,8 +20,8 @@ public:
   };
 
   struct Dependencies {
-    std::optional<RunningRelease> running;     // App::shortVersion(), App::bundleVersion()
-    std::function<bool()> caskTapInstalled;    // HomebrewDiagnostics::customCaskInstalled
+    std::optional<RunningRelease> running;   // App::shortVersion(), App::bundleVersion()
+    std::function<bool()> caskTapInstalled;  // HomebrewDiagnostics::customCaskInstalled
   };
 
   explicit AppUpdateChecker(Dependencies dependencies = {});

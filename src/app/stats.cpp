@@ -20,8 +20,8 @@ namespace {
 
 void increment(const QString& key) {
   const auto defaults = ActiveUserDefaults::shared();
-  defaults->set(key, QVariant::fromValue<qint64>(
-                         Stats::saturatingIncrement(defaults->integerForKey(key))));
+  defaults->set(
+      key, QVariant::fromValue<qint64>(Stats::saturatingIncrement(defaults->integerForKey(key))));
 }
 
 std::optional<QString> activeVersion() {
@@ -60,7 +60,9 @@ std::int64_t Stats::timesSwitchedVersions() {
   return ActiveUserDefaults::shared()->integerForKey(PreferenceKey::timesSwitchedVersions);
 }
 
-void Stats::incrementLaunchCount() const { increment(PreferenceKey::timesLaunched); }
+void Stats::incrementLaunchCount() const {
+  increment(PreferenceKey::timesLaunched);
+}
 
 void Stats::incrementSuccessfulSwitchCount() const {
   increment(PreferenceKey::timesSwitchedVersions);
@@ -105,8 +107,8 @@ void Stats::showSponsorEncouragement() {
                         })
           .show();
   if (response == ModalResponse::firstButton) {
-    Log::info(QStringLiteral(
-        "The user is an absolute badass for choosing this option. Thank you."));
+    Log::info(
+        QStringLiteral("The user is an absolute badass for choosing this option. Thank you."));
     ActiveUrlOpener::shared()->open(Constants::donationUrl());
   }
   ActiveUserDefaults::shared()->set(PreferenceKey::didSeeSponsorEncouragement, true);

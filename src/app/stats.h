@@ -46,7 +46,7 @@ public:
   // One more, unless already at the largest value.
   static std::int64_t saturatingIncrement(std::int64_t value);
 
-  static constexpr std::int64_t launchThreshold = 6;    // shown from the 7th launch on
+  static constexpr std::int64_t launchThreshold = 6;   // shown from the 7th launch on
   static constexpr std::int64_t switchThreshold = 39;  // shown from the 40th switch on
 
 private:

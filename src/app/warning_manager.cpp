@@ -47,7 +47,8 @@ WarningManager& WarningManager::shared() {
 }
 
 WarningManager::WarningManager(std::vector<Warning> evaluations)
-    : possible(std::move(evaluations)) {}
+    : possible(std::move(evaluations)) {
+}
 
 std::vector<Warning> WarningManager::defaultEvaluations() {
   return {
@@ -92,13 +93,13 @@ std::optional<std::vector<Warning>> WarningManager::evaluate(std::uint64_t gener
 
 void WarningManager::publish(std::uint64_t generation, std::vector<Warning> list) {
   // The manager is destroyed on the main thread, if ever, so the guard is safe to test there.
-  Jobs::onMainThread([self = QPointer<WarningManager>(this), generation,
-                      list = std::move(list)]() mutable {
-    if (!self || !self->isCurrent(generation)) {
-      return;
-    }
-    self->found = std::move(list);
-    Q_EMIT self->warningsChanged();
-    ActiveMainMenu::shared()->rebuildMenu();
-  });
+  Jobs::onMainThread(
+      [self = QPointer<WarningManager>(this), generation, list = std::move(list)]() mutable {
+        if (!self || !self->isCurrent(generation)) {
+          return;
+        }
+        self->found = std::move(list);
+        Q_EMIT self->warningsChanged();
+        ActiveMainMenu::shared()->rebuildMenu();
+      });
 }

@@ -22,10 +22,12 @@ TEST(AppDelegateTest, OnlyTheExactArgumentRaisesTheVerbosity) {
     QStringList arguments;
     bool raises;
   } cases[] = {
-      {{"corvane", "--v"}, true},   {{"--v"}, true},           {{"corvane"}, false},
-      {{"corvane", "-v"}, false},   {{"--verbose"}, false},    {{"--v=1"}, false},
-      {{"--V"}, false},             {{" --v"}, false},         {{"--vv"}, false},
-      {{}, false},                  {{"x", "--v", "y"}, true},
+      {{"corvane", "--v"}, true}, {{"--v"}, true},
+      {{"corvane"}, false},       {{"corvane", "-v"}, false},
+      {{"--verbose"}, false},     {{"--v=1"}, false},
+      {{"--V"}, false},           {{" --v"}, false},
+      {{"--vv"}, false},          {{}, false},
+      {{"x", "--v", "y"}, true},
   };
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.arguments.join(QLatin1Char('|')).toStdString());

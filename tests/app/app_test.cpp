@@ -32,7 +32,9 @@ struct WindowScenario {
   std::vector<WindowStep> steps;
 };
 
-void PrintTo(const WindowScenario& scenario, std::ostream* out) { *out << scenario.name; }
+void PrintTo(const WindowScenario& scenario, std::ostream* out) {
+  *out << scenario.name;
+}
 
 class AppWindowsTest : public testing::TestWithParam<WindowScenario> {};
 
@@ -56,20 +58,19 @@ TEST_P(AppWindowsTest, KeepsEachNameOnceAndSetsThePolicyAfterEveryChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, AppWindowsTest,
-    testing::Values(
-        WindowScenario{"registered twice, removed once",
-                       {{Change::open, "Preferences", {"Preferences"}, true},
-                        {Change::open, "Preferences", {"Preferences"}, true},
-                        {Change::close, "Preferences", {}, false}}},
-        WindowScenario{"removing an absent name",
-                       {{Change::close, "DomainList", {}, false},
-                        {Change::open, "Onboarding", {"Onboarding"}, true},
-                        {Change::close, "DomainList", {"Onboarding"}, true}}},
-        WindowScenario{"two windows, closed in turn",
-                       {{Change::open, "DomainList", {"DomainList"}, true},
-                        {Change::open, "Warnings", {"DomainList", "Warnings"}, true},
-                        {Change::close, "DomainList", {"Warnings"}, true},
-                        {Change::close, "Warnings", {}, false}}}),
+    testing::Values(WindowScenario{"registered twice, removed once",
+                                   {{Change::open, "Preferences", {"Preferences"}, true},
+                                    {Change::open, "Preferences", {"Preferences"}, true},
+                                    {Change::close, "Preferences", {}, false}}},
+                    WindowScenario{"removing an absent name",
+                                   {{Change::close, "DomainList", {}, false},
+                                    {Change::open, "Onboarding", {"Onboarding"}, true},
+                                    {Change::close, "DomainList", {"Onboarding"}, true}}},
+                    WindowScenario{"two windows, closed in turn",
+                                   {{Change::open, "DomainList", {"DomainList"}, true},
+                                    {Change::open, "Warnings", {"DomainList", "Warnings"}, true},
+                                    {Change::close, "DomainList", {"Warnings"}, true},
+                                    {Change::close, "Warnings", {}, false}}}),
     [](const testing::TestParamInfo<WindowScenario>& info) {
       QString name = QString::fromLatin1(info.param.name);
       name.replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','));
@@ -86,7 +87,10 @@ TEST(AppTest, ArchitectureNamesArmAsArm64) {
   const struct {
     const char* machine;
     const char* expected;
-  } cases[] = {{"aarch64", "arm64"}, {"arm64", "arm64"}, {"x86_64", "x86_64"}, {"", ""},
+  } cases[] = {{"aarch64", "arm64"},
+               {"arm64", "arm64"},
+               {"x86_64", "x86_64"},
+               {"", ""},
                {"AARCH64", "AARCH64"}};
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.machine);

@@ -52,7 +52,9 @@ struct UrlCase {
   std::optional<QString> unavailableVersion;  // shown in the "not available" alert
 };
 
-void PrintTo(const UrlCase& entry, std::ostream* out) { *out << entry.name; }
+void PrintTo(const UrlCase& entry, std::ostream* out) {
+  *out << entry.name;
+}
 
 class UrlTableTest : public InterAppTest, public testing::WithParamInterface<UrlCase> {};
 
@@ -84,44 +86,51 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"list", {"corvane://list"}, {}, {"domainList"}, {}},
         UrlCase{"list_with_more_after_it", {"corvane://listing/of/sites"}, {}, {"domainList"}, {}},
         UrlCase{"services_stop", {"corvane://services/stop"}, {"stopValetServices"}, {}, {}},
-        UrlCase{"restart_all", {"corvane://services/restart/all"}, {"restartValetServices"}, {},
-                {}},
+        UrlCase{
+            "restart_all", {"corvane://services/restart/all"}, {"restartValetServices"}, {}, {}},
         UrlCase{"restart_nginx", {"corvane://services/restart/nginx"}, {"restartNginx"}, {}, {}},
         UrlCase{"restart_php", {"corvane://services/restart/php"}, {"restartPhpFpm"}, {}, {}},
-        UrlCase{"restart_dnsmasq", {"corvane://services/restart/dnsmasq"}, {"restartDnsMasq"},
-                {}, {}},
+        UrlCase{
+            "restart_dnsmasq", {"corvane://services/restart/dnsmasq"}, {"restartDnsMasq"}, {}, {}},
         UrlCase{"locate_config", {"corvane://locate/config"}, {"openActiveConfigFolder"}, {}, {}},
-        UrlCase{"locate_composer", {"corvane://locate/composer"}, {"openGlobalComposerFolder"},
-                {}, {}},
+        UrlCase{
+            "locate_composer", {"corvane://locate/composer"}, {"openGlobalComposerFolder"}, {}, {}},
         UrlCase{"locate_valet", {"corvane://locate/valet"}, {"openValetConfigFolder"}, {}, {}},
         UrlCase{"phpinfo", {"corvane://phpinfo"}, {"openPhpInfo"}, {}, {}},
         UrlCase{"switch", {"corvane://switch/php/8.1"}, {"switchIfAvailable 8.1"}, {}, {}},
-        UrlCase{"switch_trailing_slash", {"corvane://switch/php/8.1/"}, {"switchIfAvailable 8.1"},
-                {}, {}},
+        UrlCase{"switch_trailing_slash",
+                {"corvane://switch/php/8.1/"},
+                {"switchIfAvailable 8.1"},
+                {},
+                {}},
         UrlCase{"switch_without_version", {"corvane://switch/php/"}, {}, {}, "php"},
         UrlCase{"switch_to_missing_version", {"corvane://switch/php/5.6"}, {}, {}, "5.6"},
-        UrlCase{"first_url_only", {"corvane://phpinfo", "corvane://list"}, {"openPhpInfo"}, {},
-                {}},
+        UrlCase{"first_url_only", {"corvane://phpinfo", "corvane://list"}, {"openPhpInfo"}, {}, {}},
         UrlCase{"scheme_removed_everywhere", {"corvane://corvane://list"}, {}, {"domainList"}, {}},
         UrlCase{"incomplete_command", {"corvane://services/restart"}, {}, {}, {}},
         UrlCase{"unknown_command", {"corvane://quit"}, {}, {}, {}},
         UrlCase{"capitals", {"corvane://LIST"}, {}, {}, {}},
-        UrlCase{"scheme_alone", {"corvane://"}, {}, {}, {}},
-        UrlCase{"empty_batch", {}, {}, {}, {}},
+        UrlCase{"scheme_alone", {"corvane://"}, {}, {}, {}}, UrlCase{"empty_batch", {}, {}, {}, {}},
         UrlCase{"percent_escapes_stay", {"corvane://switch/php/8%2E1"}, {}, {}, "8%2E1"},
         UrlCase{"escaped_command", {"corvane://%6Cist"}, {}, {}, {}},
-        UrlCase{"dot_dot_reaches_only_available", {"corvane://switch/php/../8.2"},
-                {"switchIfAvailable 8.2"}, {}, {}},
+        UrlCase{"dot_dot_reaches_only_available",
+                {"corvane://switch/php/../8.2"},
+                {"switchIfAvailable 8.2"},
+                {},
+                {}},
         UrlCase{"dot_dot_elsewhere", {"corvane://switch/php/../../etc/passwd"}, {}, {}, "passwd"},
         UrlCase{"shell_text",
-                {"corvane://switch/php/8.1;$(touch /tmp/x)"},
+                {"corvane://switch/php/8.1;$(reboot)`id`'"},
                 {},
                 {},
-                "8.1;$(touch /tmp/x)"},
-        UrlCase{"nul", {QStringLiteral("corvane://switch/php/8.1") + QChar(0) + "x"}, {}, {},
+                "8.1;$(reboot)`id`'"},
+        UrlCase{"nul",
+                {QStringLiteral("corvane://switch/php/8.1") + QChar(0) + "x"},
+                {},
+                {},
                 QStringLiteral("8.1\uFFFDx")},
-        UrlCase{"sixty_four_kib", {longUrl()}, {}, {},
-                QString(32, QLatin1Char('9')) + QChar(0x2026)}),
+        UrlCase{
+            "sixty_four_kib", {longUrl()}, {}, {}, QString(32, QLatin1Char('9')) + QChar(0x2026)}),
     [](const testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InterAppTest, NoCommandIsThePrefixOfAnother) {
@@ -130,10 +139,10 @@ TEST_F(InterAppTest, NoCommandIsThePrefixOfAnother) {
   for (const InterApp::Action& row : handler.commands()) {
     commands << row.command;
   }
-  EXPECT_EQ(commands, (QStringList{"list", "services/stop", "services/restart/all",
-                                   "services/restart/nginx", "services/restart/php",
-                                   "services/restart/dnsmasq", "locate/config", "locate/composer",
-                                   "locate/valet", "phpinfo", "switch/php/"}));
+  EXPECT_EQ(commands,
+            (QStringList{"list", "services/stop", "services/restart/all", "services/restart/nginx",
+                         "services/restart/php", "services/restart/dnsmasq", "locate/config",
+                         "locate/composer", "locate/valet", "phpinfo", "switch/php/"}));
   for (const QString& command : commands) {
     for (const QString& other : commands) {
       EXPECT_TRUE(command == other || !other.startsWith(command)) << command.toStdString();
@@ -157,8 +166,9 @@ TEST_F(InterAppTest, DisabledByPreferenceOnlyLogs) {
   CapturedLog log;
   send(handler, {"corvane://list", "corvane://phpinfo"});
   send(handler, {"corvane://switch/php/5.6"});
-  EXPECT_EQ(log.qText(), "Acting on commands via corvane:// has been disabled.\n"
-                         "Acting on commands via corvane:// has been disabled.\n");
+  EXPECT_EQ(log.qText(),
+            "Acting on commands via corvane:// has been disabled.\n"
+            "Acting on commands via corvane:// has been disabled.\n");
   EXPECT_TRUE(menu->calls().isEmpty());
   EXPECT_TRUE(windows->calls().isEmpty());
   EXPECT_TRUE(alerts->alerts().empty());
