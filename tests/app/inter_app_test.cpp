@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"capitals", {"corvane://LIST"}, {}, {}, {}},
         UrlCase{"scheme_alone", {"corvane://"}, {}, {}, {}}, UrlCase{"empty_batch", {}, {}, {}, {}},
         UrlCase{"percent_escapes_stay", {"corvane://switch/php/8%2E1"}, {}, {}, "8%2E1"},
+        UrlCase{"placeholders_stay_text", {"corvane://switch/php/%1%2"}, {}, {}, "%1%2"},
         UrlCase{"escaped_command", {"corvane://%6Cist"}, {}, {}, {}},
         UrlCase{"dot_dot_reaches_only_available",
                 {"corvane://switch/php/../8.2"},
