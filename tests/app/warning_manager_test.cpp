@@ -50,9 +50,15 @@ protected:
   // Runs one evaluation as the start-up does and waits until its list is published.
   void evaluate(WarningManager& manager) {
     QSignalSpy published(&manager, &WarningManager::warningsChanged);
+    bool publishedOnMainThread = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&manager, &WarningManager::warningsChanged,
+                         [&] { publishedOnMainThread = Jobs::isMainThread(); });
     runInJobPumpingEvents([&manager] { manager.checkForWarnings(); });
     ASSERT_TRUE(drainMainThread());
+    QObject::disconnect(watch);
     EXPECT_EQ(published.count(), 1);
+    EXPECT_TRUE(publishedOnMainThread);
   }
 
   ScopedEnvironmentVariable noDoctorMode{"EXTREME_DOCTOR_MODE"};
