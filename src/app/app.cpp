@@ -1,12 +1,56 @@
 #include "app/app.h"
 
 #include "app/activation_policy.h"
+#include "app/warning_manager.h"
 #include "base/machine_architecture.h"
 #include "base/text/build_info.h"
+#include "php/watch/php_config_watcher_owner.h"
+
+#include <QTimer>
+
+#include <utility>
 
 App& App::shared() {
   static App* const instance = new App;  // lives until the process ends
   return *instance;
+}
+
+App::App() : warningManager(WarningManager::shared()) {
+}
+
+App::~App() = default;
+
+void App::setEnvironment(std::shared_ptr<EnvironmentManager> value) {
+  environmentValue = std::move(value);
+}
+
+void App::setPreferencesWindowController(std::shared_ptr<PreferencesWindowController> value) {
+  preferencesWindow = std::move(value);
+}
+
+void App::setDomainListWindowController(std::shared_ptr<DomainListWindowController> value) {
+  domainListWindow = std::move(value);
+}
+
+void App::setOnboardingWindowController(std::shared_ptr<OnboardingWindowController> value) {
+  onboardingWindow = std::move(value);
+}
+
+void App::setWarningsWindowController(std::shared_ptr<WarningsWindowController> value) {
+  warningsWindow = std::move(value);
+}
+
+void App::setDetectedApplications(std::vector<Application> value) {
+  applications = std::move(value);
+}
+
+void App::setTimer(std::unique_ptr<QTimer> value) {
+  refreshTimer = std::move(value);
+}
+
+void App::setShortcutHotkey(std::shared_ptr<HotKey> value) {
+  // The previous one is released here, after the new one is in place, as assigning does.
+  hotkey = std::move(value);
 }
 
 void App::registerWindow(const QString& name) {
@@ -25,12 +69,38 @@ void App::updateActivationPolicy() const {
   ActiveActivationPolicy::shared()->setRegular(!windows.isEmpty());
 }
 
-QString App::shortVersion() { return QString::fromLatin1(BuildInfo::shortVersion); }
+PhpConfigWatcherOwner& App::watcher() {
+  if (!configWatcher) {
+    configWatcher = std::make_unique<PhpConfigWatcherOwner>();
+  }
+  return *configWatcher;
+}
 
-QString App::bundleVersion() { return QString::fromLatin1(BuildInfo::bundleVersion); }
+void App::updatePhpConfigWatcher(bool forceReload) {
+  watcher().updatePhpConfigWatcher(forceReload);
+}
+
+QString App::shortVersion() {
+  return QString::fromLatin1(BuildInfo::shortVersion);
+}
+
+QString App::bundleVersion() {
+  return QString::fromLatin1(BuildInfo::bundleVersion);
+}
 
 QString App::version() {
   return shortVersion() + QStringLiteral(" (") + bundleVersion() + QStringLiteral(")");
 }
 
-QString App::architecture() { return machineArchitecture(); }
+QString App::architecture() {
+  return normalizedArchitecture(machineArchitecture());
+}
+
+QString App::normalizedArchitecture(const QString& machine) {
+  // Linux names Apple silicon and other 64-bit ARM machines "aarch64"; the rest of the program
+  // (and the start-up log) knows them as "arm64".
+  if (machine == QLatin1String("aarch64")) {
+    return QStringLiteral("arm64");
+  }
+  return machine;
+}

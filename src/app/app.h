@@ -1,13 +1,77 @@
 #pragma once
 
+#include "apps/application.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+class DomainListWindowController;
+class EnvironmentManager;
+class HotKey;
+class OnboardingWindowController;
+class PhpConfigWatcherOwner;
+class PreferencesWindowController;
+class QTimer;
+class WarningManager;
+class WarningsWindowController;
+
 // The state several parts of the application share for the life of the process. Used on the main
 // thread only.
+//
+// The window controllers, the environment checks and the hotkey are classes of the user interface
+// and of the start-up; they are held here as handles their owners fill, so that the engine need
+// not know them. Once set, the program never clears them.
 class App {
 public:
+  // The one instance; the program never releases it. Tests make their own.
   static App& shared();
+
+  App();
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The environment checks of the start-up; set by it before its first run.
+  const std::shared_ptr<EnvironmentManager>& environment() const { return environmentValue; }
+  void setEnvironment(std::shared_ptr<EnvironmentManager> value);
+
+  // Each window's controller, made the first time its window is shown and kept for reuse.
+  const std::shared_ptr<PreferencesWindowController>& preferencesWindowController() const {
+    return preferencesWindow;
+  }
+  void setPreferencesWindowController(std::shared_ptr<PreferencesWindowController> value);
+  const std::shared_ptr<DomainListWindowController>& domainListWindowController() const {
+    return domainListWindow;
+  }
+  void setDomainListWindowController(std::shared_ptr<DomainListWindowController> value);
+  const std::shared_ptr<OnboardingWindowController>& onboardingWindowController() const {
+    return onboardingWindow;
+  }
+  void setOnboardingWindowController(std::shared_ptr<OnboardingWindowController> value);
+  const std::shared_ptr<WarningsWindowController>& warningsWindowController() const {
+    return warningsWindow;
+  }
+  void setWarningsWindowController(std::shared_ptr<WarningsWindowController> value);
+
+  // The programs a site can be opened with, found at start-up.
+  const std::vector<Application>& detectedApplications() const { return applications; }
+  void setDetectedApplications(std::vector<Application> value);
+
+  // The doctor; the same object as WarningManager::shared().
+  WarningManager& warnings() const { return warningManager; }
+
+  // The 60-second refresh timer, once the start-up has started it; kept here only to keep it.
+  QTimer* timer() const { return refreshTimer.get(); }
+  void setTimer(std::unique_ptr<QTimer> value);
+
+  // The registered global shortcut, or null. Storing another one (or null) releases the one held
+  // before, which unregisters it. A std::unique_ptr<HotKey> converts at the caller, where HotKey
+  // is a complete type.
+  HotKey* shortcutHotkey() const { return hotkey.get(); }
+  void setShortcutHotkey(std::shared_ptr<HotKey> value);
 
   // The names of the open managed windows, in the order they opened, each at most once.
   const QStringList& openWindows() const { return windows; }
@@ -16,14 +80,31 @@ public:
   // A managed window is about to close: forget every entry of that name, then set the policy.
   void removeWindow(const QString& name);
 
+  // The ini-file watcher of the active version, made on first use.
+  PhpConfigWatcherOwner& watcher();
+  // Places the watcher for the active version (or replaces it); see PhpConfigWatcherOwner.
+  void updatePhpConfigWatcher(bool forceReload);
+
   static QString shortVersion();
   static QString bundleVersion();
   // "1.2 (345)".
   static QString version();
+  // "x86_64" or "arm64" (what Linux calls "aarch64" reads as "arm64").
   static QString architecture();
+  static QString normalizedArchitecture(const QString& machine);
 
 private:
   void updateActivationPolicy() const;
 
+  std::shared_ptr<EnvironmentManager> environmentValue;
+  std::shared_ptr<PreferencesWindowController> preferencesWindow;
+  std::shared_ptr<DomainListWindowController> domainListWindow;
+  std::shared_ptr<OnboardingWindowController> onboardingWindow;
+  std::shared_ptr<WarningsWindowController> warningsWindow;
+  std::vector<Application> applications;
+  WarningManager& warningManager;
+  std::unique_ptr<QTimer> refreshTimer;
+  std::shared_ptr<HotKey> hotkey;
   QStringList windows;
+  std::unique_ptr<PhpConfigWatcherOwner> configWatcher;
 };

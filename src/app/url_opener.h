@@ -1,27 +1,20 @@
 #pragma once
 
 #include "base/jobs/active_instance.h"
-#include "base/log.h"
 
 #include <QUrl>
 
-// Opens a web address in the user's default browser. The platform layer installs the real one;
-// until then the request is logged and nothing opens. Returns at once; main thread.
+// Opens a web address in the user's default browser. Implemented by the platform layer; any
+// thread, returns at once, and the outcome is not reported back.
 class UrlOpener {
 public:
   virtual ~UrlOpener() = default;
   virtual void open(const QUrl& address) = 0;
 };
 
-class DetachedUrlOpener : public UrlOpener {
-public:
-  void open(const QUrl& address) override {
-    Log::warning(QStringLiteral("No web page opener is installed; not opened: ") +
-                 address.toString());
-  }
-};
-
+// The process-wide opener. The application installs the desktop's one at start and tests put a
+// recording one in place; until then an address is only logged.
 class ActiveUrlOpener : public ActiveInstance<UrlOpener, ActiveUrlOpener> {
 public:
-  static std::shared_ptr<UrlOpener> makeDefault() { return std::make_shared<DetachedUrlOpener>(); }
+  static std::shared_ptr<UrlOpener> makeDefault();
 };

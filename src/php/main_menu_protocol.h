@@ -2,6 +2,8 @@
 
 #include "base/jobs/active_instance.h"
 
+#include <QString>
+
 // What the engine asks of the status menu. The menu implements it once it exists; until then,
 // and in engine tests, the default does nothing. Every operation returns at once: the menu does
 // its work in jobs of its own.
@@ -22,6 +24,24 @@ public:
   // Reads the active installation anew in the background, with the busy image meanwhile, then
   // reloads the services status and refreshes the icon and the menu.
   virtual void reloadCorvaneMenuInBackground() = 0;
+
+  // Stops the active version's PHP-FPM, nginx and dnsmasq, then announces it.
+  virtual void stopValetServices() = 0;
+  // Restarts dnsmasq, PHP-FPM and nginx in that order, then announces it.
+  virtual void restartValetServices() = 0;
+  // Restarts dnsmasq with sudo.
+  virtual void restartDnsMasq() = 0;
+  // Reveals the active version's php.ini (or Homebrew's PHP configuration folder).
+  virtual void openActiveConfigFolder() = 0;
+  // Reveals Composer's global composer.json.
+  virtual void openGlobalComposerFolder() = 0;
+  // Reveals Valet's configuration folder.
+  virtual void openValetConfigFolder() = 0;
+  // Writes the active version's phpinfo page and opens it in the browser.
+  virtual void openPhpInfo() = 0;
+  // Switches globally to `version` (major.minor) when it is available; otherwise shows the alert
+  // that it is not.
+  virtual void switchIfAvailable(const QString& version) = 0;
 };
 
 // The engine without a status menu: nothing to show, nothing to restart from here.
@@ -33,6 +53,14 @@ public:
   void restartPhpFpm() override {}
   void restartNginx() override {}
   void reloadCorvaneMenuInBackground() override {}
+  void stopValetServices() override {}
+  void restartValetServices() override {}
+  void restartDnsMasq() override {}
+  void openActiveConfigFolder() override {}
+  void openGlobalComposerFolder() override {}
+  void openValetConfigFolder() override {}
+  void openPhpInfo() override {}
+  void switchIfAvailable(const QString&) override {}
 };
 
 class ActiveMainMenu : public ActiveInstance<MainMenuProtocol, ActiveMainMenu> {

@@ -190,7 +190,7 @@ TEST_F(ValetRepairTest, TheHelpButtonOpensTheFaqAndLeavesTheAlertUp) {
   alerts->answerWith({Role::primary, Role::tertiary, Role::secondary});
   repair();
 
-  EXPECT_EQ(opener->addresses(), QList<QUrl>{Constants::faqUrl()});
+  EXPECT_EQ(opener->opened(), QList<QUrl>{Constants::faqUrl()});
   EXPECT_EQ(alerts->alerts().size(), 2U);
   EXPECT_FALSE(events.all().last().startsWith(QStringLiteral("switch back")));
 }

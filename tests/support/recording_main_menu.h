@@ -18,6 +18,17 @@ public:
     record(QStringLiteral("reloadCorvaneMenuInBackground"));
   }
 
+  void stopValetServices() override { record(QStringLiteral("stopValetServices")); }
+  void restartValetServices() override { record(QStringLiteral("restartValetServices")); }
+  void restartDnsMasq() override { record(QStringLiteral("restartDnsMasq")); }
+  void openActiveConfigFolder() override { record(QStringLiteral("openActiveConfigFolder")); }
+  void openGlobalComposerFolder() override { record(QStringLiteral("openGlobalComposerFolder")); }
+  void openValetConfigFolder() override { record(QStringLiteral("openValetConfigFolder")); }
+  void openPhpInfo() override { record(QStringLiteral("openPhpInfo")); }
+  void switchIfAvailable(const QString& version) override {
+    record(QStringLiteral("switchIfAvailable ") + version);
+  }
+
   QStringList calls() const {
     const std::lock_guard lock(mutex);
     return recorded;

@@ -4,13 +4,22 @@
 
 #include <QList>
 
-// Keeps every web address it is asked to open, in order (main thread).
+#include <mutex>
+
+// Keeps every address it was asked to open, from any thread.
 class RecordingUrlOpener : public UrlOpener {
 public:
-  void open(const QUrl& address) override { opened.append(address); }
+  void open(const QUrl& address) override {
+    const std::lock_guard lock(mutex);
+    addresses << address;
+  }
 
-  const QList<QUrl>& addresses() const { return opened; }
+  QList<QUrl> opened() const {
+    const std::lock_guard lock(mutex);
+    return addresses;
+  }
 
 private:
-  QList<QUrl> opened;
+  mutable std::mutex mutex;
+  QList<QUrl> addresses;
 };

@@ -1,0 +1,84 @@
+#include "app/app_delegate.h"
+
+#include "app/app.h"
+#include "app/inter_app.h"
+#include "app/notification_permission.h"
+#include "base/jobs/jobs.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "php/main_menu_protocol.h"
+#include "valet/valet.h"
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+// The log is set up before anything else is made, so the banner comes first.
+Log& preparedLog(const QStringList& arguments) {
+  Log& log = Log::shared();
+  log.setVerbosity(Log::Verbosity::info);
+  if (AppDelegate::asksForExtraVerbosity(arguments)) {
+    log.setVerbosity(Log::Verbosity::performance);
+    Log::info(QStringLiteral("Extra verbose mode has been activated."));
+  }
+  for (const QString& line : AppDelegate::banner()) {
+    Log::info(line);
+  }
+  return log;
+}
+
+void reportPermission(bool granted, const std::optional<QString>& error) {
+  if (!granted) {
+    Log::warning(QStringLiteral("Corvane does not have permission to show notifications."));
+  }
+  if (error) {
+    Log::error(QStringLiteral("Corvane encounted an error determining notification permissions:"));
+    Log::error(*error);
+  }
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(const QStringList& arguments, StartupSequence startup)
+    : state((preparedLog(arguments), App::shared())),
+      menu(ActiveMainMenu::shared()),
+      paths(Paths::shared()),
+      valet(Valet::shared()),
+      logger(Log::shared()),
+      startup(std::move(startup)) {
+}
+
+bool AppDelegate::asksForExtraVerbosity(const QStringList& arguments) {
+  return arguments.contains(QStringLiteral("--v"));
+}
+
+QStringList AppDelegate::banner() {
+  const QString separator(34, QLatin1Char('='));
+  return {separator, QStringLiteral("CORVANE"), QStringLiteral("Version ") + App::version(),
+          separator};
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  ActiveNotificationPermission::shared()->requestAlertPermission(&reportPermission);
+  Jobs::run([] { Paths::shared().detectUser(); },
+            [startup = startup](std::future<void> detected) {
+              try {
+                detected.get();
+              } catch (const std::exception& failure) {
+                Log::error(QStringLiteral("The login name could not be determined: ") +
+                           QString::fromUtf8(failure.what()));
+              }
+              if (startup) {
+                startup();
+              }
+            });
+}
+
+void AppDelegate::openUrls(const QStringList& urls) {
+  InterApp::shared().handle(urls);
+}
+
+void AppDelegate::openUrls(const QList<QUrl>& urls) {
+  InterApp::shared().handle(urls);
+}

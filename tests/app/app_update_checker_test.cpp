@@ -1,0 +1,223 @@
+#include "app/app_update_checker.h"
+
+#include "app/url_opener.h"
+#include "base/alerts/active_alert_presenter.h"
+#include "base/process/active_shell.h"
+#include "support/captured_log.h"
+#include "support/drain_main_thread.h"
+#include "support/in_memory_shared_preferences.h"
+#include "support/pump_events.h"
+#include "support/qt_printers.h"
+#include "support/recording_alert_presenter.h"
+#include "support/recording_shell.h"
+#include "support/recording_url_opener.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString stableCask =
+    QStringLiteral("'https://corvane.example/tap/Casks/corvane.rb' | grep version");
+const QString devCask =
+    QStringLiteral("'https://corvane.example/tap/Casks/corvane-dev.rb' | grep version");
+
+enum class Shown { nothing, newer, latest, cannotCheck };
+
+class UpdateCheckTest : public testing::Test {
+protected:
+  UpdateCheckTest() { inMemorySharedPreferences(); }
+
+  // Runs one check against `reply` and returns what it printed.
+  QString check(const AppUpdateChecker& checker, const QString& reply, bool background) {
+    const QString limit = background ? QStringLiteral("--max-time 5 ") : QString();
+    const QString cask = checker.isDev() ? devCask : stableCask;
+    shell->setAnswer(QStringLiteral("curl -s ") + limit + cask, {reply, {}});
+    CapturedLog log;
+    runInJobPumpingEvents([&] { checker.checkIfNewerVersionIsAvailable(background); });
+    EXPECT_TRUE(drainMainThread());
+    return log.qText();
+  }
+
+  static AppUpdateChecker checker(const QString& version, const QString& build,
+                                  bool caskTap = true) {
+    return AppUpdateChecker(
+        {AppUpdateChecker::RunningRelease{version, build}, [caskTap] { return caskTap; }});
+  }
+
+  Shown shown() const {
+    if (alerts->alerts().empty()) {
+      return Shown::nothing;
+    }
+    EXPECT_EQ(alerts->alerts().size(), 1u);
+    const QString& title = alerts->alerts()[0].title;
+    if (title.endsWith(QStringLiteral("is available"))) {
+      return Shown::newer;
+    }
+    if (title == QStringLiteral("Corvane is up to date")) {
+      return Shown::latest;
+    }
+    EXPECT_EQ(title, QStringLiteral("Could not check for updates"));
+    return Shown::cannotCheck;
+  }
+
+  std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+  std::shared_ptr<RecordingAlertPresenter> alerts = std::make_shared<RecordingAlertPresenter>();
+  std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+  ActiveShell::Override installedShell{shell};
+  ActiveAlertPresenter::Override installedAlerts{alerts};
+  ActiveUrlOpener::Override installedOpener{opener};
+  ScopedPreference backgroundChecks{PreferenceName::automaticBackgroundUpdateCheck, true};
+};
+
+struct CheckCase {
+  const char* name;
+  const char* build;  // of the running 6.1.0
+  QString reply;
+  bool background;
+  QString logged;  // after the background form's "enabled" line
+  Shown alert;
+};
+
+void PrintTo(const CheckCase& entry, std::ostream* out) {
+  *out << entry.name;
+}
+
+class UpdateCheckTableTest : public UpdateCheckTest,
+                             public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(UpdateCheckTableTest, LogsTheOutcomeAndShowsTheAlertItCallsFor) {
+  const CheckCase& entry = GetParam();
+  const QString log = check(checker(QStringLiteral("6.1.0"), QString::fromLatin1(entry.build)),
+                            entry.reply, entry.background);
+  const QString enabled = entry.background ? QStringLiteral(
+                                                 "Automatic updates are enabled, a check will be "
+                                                 "performed.\n")
+                                           : QString();
+  EXPECT_EQ(log, enabled + entry.logged + QLatin1Char('\n'));
+  EXPECT_EQ(shown(), entry.alert);
+}
+
+const QString failed = QStringLiteral("[E] We couldn't check for updates!");
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UpdateCheckTableTest,
+    testing::Values(
+        CheckCase{"background_newer_version", "1450", "  version \"6.2.0,1500\"\n", true,
+                  "There is a newer version (6.2.0) available! (6.2.0_1500 > 6.1.0_1450)",
+                  Shown::newer},
+        CheckCase{"background_same_release", "1450", "version \"6.1.0,1450\"", true,
+                  "The installed version (6.1.0_1450) matches the latest release (6.1.0_1450).",
+                  Shown::nothing},
+        CheckCase{"background_older_release", "1450", "version \"6.0.0,1400\"", true,
+                  "You are running a newer version of Corvane (6.1.0_1450 > 6.0.0_1400).",
+                  Shown::nothing},
+        CheckCase{"background_newer_build", "1450", "version \"6.1.0,1451\"", true,
+                  "There is a newer build of Corvane available! (6.1.0_1451 > 6.1.0_1450)",
+                  Shown::newer},
+        CheckCase{"background_older_build", "1450", "version \"6.1.0,1449\"", true,
+                  "You are running a newer build of Corvane (6.1.0_1450 > 6.1.0_1449).",
+                  Shown::nothing},
+        CheckCase{"same_release", "1450", "version \"6.1.0,1450\"", false,
+                  "The installed version (6.1.0_1450) matches the latest release (6.1.0_1450).",
+                  Shown::latest},
+        CheckCase{"newer_build", "1450", "version \"6.1.0,1451\"", false,
+                  "There is a newer build of Corvane available! (6.1.0_1451 > 6.1.0_1450)",
+                  Shown::newer},
+        CheckCase{"older_build", "1450", "version \"6.1.0,1449\"", false,
+                  "You are running a newer build of Corvane (6.1.0_1450 > 6.1.0_1449).",
+                  Shown::latest},
+        CheckCase{"older_release", "1450", "version '6.0.9,1999'", false,
+                  "You are running a newer version of Corvane (6.1.0_1450 > 6.0.9_1999).",
+                  Shown::latest},
+        CheckCase{"latest_without_build", "1450", "version \"6.1.0\"", false,
+                  "The installed version (6.1.0_1450) matches the latest release (6.1.0_0).",
+                  Shown::latest},
+        CheckCase{"ten_after_nine", "1450", "version \"6.10.0,1\"", false,
+                  "There is a newer version (6.10.0) available! (6.10.0_1 > 6.1.0_1450)",
+                  Shown::newer},
+        CheckCase{"the_stanza_twice", "1450", "version \"6.1.0,1450\"\nversion \"6.1.0,1450\"",
+                  false,
+                  "The installed version (6.1.0_1450) matches the latest release (6.1.0_1450).",
+                  Shown::latest},
+        CheckCase{"empty_answer", "1450", "", false, failed, Shown::cannotCheck},
+        CheckCase{"empty_answer_in_background", "1450", "", true, failed, Shown::nothing},
+        CheckCase{"error_page", "1450",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<p>version 9.9 not found</p>", false,
+                  failed, Shown::cannotCheck},
+        CheckCase{"several_versions", "1450", "version \"6.2.0,1\"\nversion \"6.3.0,2\"", false,
+                  failed, Shown::cannotCheck},
+        CheckCase{"build_past_64_bits", "1450", "version \"6.1.0,99999999999999999999\"", false,
+                  failed, Shown::cannotCheck},
+        CheckCase{"running_build_past_64_bits", "99999999999999999999", "version \"6.1.0,1\"",
+                  false, failed, Shown::cannotCheck}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateCheckTest, BackgroundCheckSwitchedOffRunsNothing) {
+  const ScopedPreference off(PreferenceName::automaticBackgroundUpdateCheck, false);
+  const QString log = check(checker("6.1.0", "1450"), "version \"9.0.0,1\"", true);
+  EXPECT_EQ(log, "Automatic updates are disabled. No check will be performed.\n");
+  EXPECT_TRUE(shell->commands().isEmpty());
+  EXPECT_EQ(shown(), Shown::nothing);
+}
+
+TEST_F(UpdateCheckTest, OnlyTheBackgroundFormIsLimitedToFiveSeconds) {
+  check(checker("6.1.0", "1450"), "", true);
+  check(checker("6.1.0", "1450"), "", false);
+  EXPECT_EQ(shell->commands(),
+            (QStringList{"curl -s --max-time 5 " + stableCask, "curl -s " + stableCask}));
+}
+
+TEST_F(UpdateCheckTest, NewerVersionAlertOpensTheReleaseNotes) {
+  check(checker("6.1.0", "1450", false), "version \"6.2.0\"", false);
+  ASSERT_EQ(shown(), Shown::newer);
+  const BetterAlertContent& alert = alerts->alerts()[0];
+  EXPECT_EQ(alert.title, "Corvane 6.2.0 (?\?\?) is available");
+  EXPECT_EQ(alert.description,
+            "Download the new version from the releases page and replace the copy you have.");
+  EXPECT_EQ(alert.primary.text, "View Release Notes");
+  EXPECT_EQ(alert.tertiary.text, "Dismiss");
+  EXPECT_EQ(opener->opened(), QList<QUrl>{QUrl("https://corvane.example/releases/tag/v6.2")});
+}
+
+TEST_F(UpdateCheckTest, DismissOpensNothing) {
+  alerts->answerWith({AlertButtonRole::tertiary});
+  check(checker("6.1.0", "1450"), "version \"6.2.0,1\"", false);
+  ASSERT_EQ(shown(), Shown::newer);
+  EXPECT_TRUE(opener->opened().isEmpty());
+}
+
+TEST_F(UpdateCheckTest, DevelopmentBuildReadsAndUpgradesThroughTheDevCask) {
+  const AppUpdateChecker dev = checker("6.2.0-dev", "1600");
+  EXPECT_TRUE(dev.isDev());
+  check(dev, "version \"6.3.0-dev,1700\"", false);
+  EXPECT_EQ(shell->commands(), QStringList{"curl -s " + devCask});
+  ASSERT_EQ(shown(), Shown::newer);
+  EXPECT_TRUE(alerts->alerts()[0].description.endsWith("brew upgrade corvane-dev"))
+      << alerts->alerts()[0].description.toStdString();
+  EXPECT_EQ(opener->opened(), QList<QUrl>{QUrl("https://corvane.example/releases/tag/v6.3-dev")});
+}
+
+TEST_F(UpdateCheckTest, StableBuildWithTheTapUpgradesThroughTheStableCask) {
+  check(checker("6.1.0", "1450"), "version \"6.2.0,1\"", false);
+  ASSERT_EQ(shown(), Shown::newer);
+  EXPECT_TRUE(alerts->alerts()[0].description.endsWith("\n\nbrew upgrade corvane"));
+}
+
+TEST_F(UpdateCheckTest, LatestAlertNamesTheShortVersion) {
+  check(checker("6.1.0", "1450"), "version \"6.1.0,1450\"", false);
+  ASSERT_EQ(shown(), Shown::latest);
+  EXPECT_EQ(alerts->alerts()[0].subtitle, "Version 6.1.0 is the latest release.");
+  EXPECT_TRUE(alerts->alerts()[0].description.isEmpty());
+}
+
+TEST_F(UpdateCheckTest, CannotCheckAlertOffersTheReleasesPageAndStaysOpen) {
+  alerts->answerWith({AlertButtonRole::tertiary, AlertButtonRole::primary});
+  check(checker("6.1.0", "1450"), "", false);
+  ASSERT_EQ(shown(), Shown::cannotCheck);
+  EXPECT_TRUE(alerts->alerts()[0].description.contains("6.1.0 (1450)"));
+  EXPECT_EQ(opener->opened(), QList<QUrl>{QUrl("https://corvane.example/releases")});
+}
+
+}  // namespace

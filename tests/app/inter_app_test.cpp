@@ -1,0 +1,207 @@
+#include "app/inter_app.h"
+
+#include "app/windows_protocol.h"
+#include "base/alerts/active_alert_presenter.h"
+#include "support/captured_log.h"
+#include "support/drain_main_thread.h"
+#include "support/in_memory_shared_preferences.h"
+#include "support/qt_printers.h"
+#include "support/recording_alert_presenter.h"
+#include "support/recording_main_menu.h"
+#include "support/recording_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QStringList available{"8.2", "8.1", "7.4"};
+
+class InterAppTest : public testing::Test {
+protected:
+  InterAppTest() { inMemorySharedPreferences(); }
+
+  // What one batch led to, once every job it started has run.
+  void send(InterApp& handler, const QStringList& urls) {
+    handler.handle(urls);
+    ASSERT_TRUE(drainMainThread());
+  }
+
+  std::optional<QString> alertSubtitle() const {
+    if (alerts->alerts().empty()) {
+      return std::nullopt;
+    }
+    return alerts->alerts().back().subtitle;
+  }
+
+  std::shared_ptr<RecordingMainMenu> menu = std::make_shared<RecordingMainMenu>();
+  std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
+  std::shared_ptr<RecordingAlertPresenter> alerts = std::make_shared<RecordingAlertPresenter>();
+  ActiveMainMenu::Override installedMenu{menu};
+  ActiveWindows::Override installedWindows{windows};
+  ActiveAlertPresenter::Override installedAlerts{alerts};
+};
+
+struct UrlCase {
+  const char* name;
+  QStringList urls;
+  QStringList menuCalls;
+  QStringList windowCalls;
+  std::optional<QString> unavailableVersion;  // shown in the "not available" alert
+};
+
+void PrintTo(const UrlCase& entry, std::ostream* out) {
+  *out << entry.name;
+}
+
+class UrlTableTest : public InterAppTest, public testing::WithParamInterface<UrlCase> {};
+
+TEST_P(UrlTableTest, RunsTheMatchingRows) {
+  const UrlCase& entry = GetParam();
+  InterApp handler([] { return available; });
+  handler.markReady();
+  send(handler, entry.urls);
+  EXPECT_EQ(menu->calls(), entry.menuCalls);
+  EXPECT_EQ(windows->calls(), entry.windowCalls);
+  if (entry.unavailableVersion) {
+    ASSERT_EQ(alerts->alerts().size(), 1u);
+    EXPECT_EQ(alerts->alerts()[0].title, QStringLiteral("PHP version unavailable"));
+    EXPECT_EQ(*alertSubtitle(), QStringLiteral("PHP %1 is not installed, so the switch cannot be "
+                                               "made.")
+                                    .arg(*entry.unavailableVersion));
+  } else {
+    EXPECT_TRUE(alerts->alerts().empty());
+  }
+}
+
+QString longUrl() {
+  return QStringLiteral("corvane://switch/php/") + QString(64 * 1024, QLatin1Char('9'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UrlTableTest,
+    testing::Values(
+        UrlCase{"list", {"corvane://list"}, {}, {"domainList"}, {}},
+        UrlCase{"list_with_more_after_it", {"corvane://listing/of/sites"}, {}, {"domainList"}, {}},
+        UrlCase{"services_stop", {"corvane://services/stop"}, {"stopValetServices"}, {}, {}},
+        UrlCase{
+            "restart_all", {"corvane://services/restart/all"}, {"restartValetServices"}, {}, {}},
+        UrlCase{"restart_nginx", {"corvane://services/restart/nginx"}, {"restartNginx"}, {}, {}},
+        UrlCase{"restart_php", {"corvane://services/restart/php"}, {"restartPhpFpm"}, {}, {}},
+        UrlCase{
+            "restart_dnsmasq", {"corvane://services/restart/dnsmasq"}, {"restartDnsMasq"}, {}, {}},
+        UrlCase{"locate_config", {"corvane://locate/config"}, {"openActiveConfigFolder"}, {}, {}},
+        UrlCase{
+            "locate_composer", {"corvane://locate/composer"}, {"openGlobalComposerFolder"}, {}, {}},
+        UrlCase{"locate_valet", {"corvane://locate/valet"}, {"openValetConfigFolder"}, {}, {}},
+        UrlCase{"phpinfo", {"corvane://phpinfo"}, {"openPhpInfo"}, {}, {}},
+        UrlCase{"switch", {"corvane://switch/php/8.1"}, {"switchIfAvailable 8.1"}, {}, {}},
+        UrlCase{"switch_trailing_slash",
+                {"corvane://switch/php/8.1/"},
+                {"switchIfAvailable 8.1"},
+                {},
+                {}},
+        UrlCase{"switch_without_version", {"corvane://switch/php/"}, {}, {}, "php"},
+        UrlCase{"switch_to_missing_version", {"corvane://switch/php/5.6"}, {}, {}, "5.6"},
+        UrlCase{"first_url_only", {"corvane://phpinfo", "corvane://list"}, {"openPhpInfo"}, {}, {}},
+        UrlCase{"scheme_removed_everywhere", {"corvane://corvane://list"}, {}, {"domainList"}, {}},
+        UrlCase{"incomplete_command", {"corvane://services/restart"}, {}, {}, {}},
+        UrlCase{"unknown_command", {"corvane://quit"}, {}, {}, {}},
+        UrlCase{"capitals", {"corvane://LIST"}, {}, {}, {}},
+        UrlCase{"scheme_alone", {"corvane://"}, {}, {}, {}}, UrlCase{"empty_batch", {}, {}, {}, {}},
+        UrlCase{"percent_escapes_stay", {"corvane://switch/php/8%2E1"}, {}, {}, "8%2E1"},
+        UrlCase{"placeholders_stay_text", {"corvane://switch/php/%1%2"}, {}, {}, "%1%2"},
+        UrlCase{"escaped_command", {"corvane://%6Cist"}, {}, {}, {}},
+        UrlCase{"dot_dot_reaches_only_available",
+                {"corvane://switch/php/../8.2"},
+                {"switchIfAvailable 8.2"},
+                {},
+                {}},
+        UrlCase{"dot_dot_elsewhere", {"corvane://switch/php/../../etc/passwd"}, {}, {}, "passwd"},
+        UrlCase{"shell_text",
+                {"corvane://switch/php/8.1;$(reboot)`id`'"},
+                {},
+                {},
+                "8.1;$(reboot)`id`'"},
+        UrlCase{"nul",
+                {QStringLiteral("corvane://switch/php/8.1") + QChar(0) + "x"},
+                {},
+                {},
+                QStringLiteral("8.1\uFFFDx")},
+        UrlCase{
+            "sixty_four_kib", {longUrl()}, {}, {}, QString(32, QLatin1Char('9')) + QChar(0x2026)}),
+    [](const testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InterAppTest, NoCommandIsThePrefixOfAnother) {
+  const InterApp handler([] { return available; });
+  QStringList commands;
+  for (const InterApp::Action& row : handler.commands()) {
+    commands << row.command;
+  }
+  EXPECT_EQ(commands,
+            (QStringList{"list", "services/stop", "services/restart/all", "services/restart/nginx",
+                         "services/restart/php", "services/restart/dnsmasq", "locate/config",
+                         "locate/composer", "locate/valet", "phpinfo", "switch/php/"}));
+  for (const QString& command : commands) {
+    for (const QString& other : commands) {
+      EXPECT_TRUE(command == other || !other.startsWith(command)) << command.toStdString();
+    }
+  }
+}
+
+TEST_F(InterAppTest, ArgumentIsTheLastNonEmptyPiece) {
+  EXPECT_EQ(InterApp::argument("switch/php/8.1"), "8.1");
+  EXPECT_EQ(InterApp::argument("switch/php/8.1//"), "8.1");
+  EXPECT_EQ(InterApp::argument("list"), "list");
+  EXPECT_EQ(InterApp::argument(""), "");
+  EXPECT_EQ(InterApp::argument("///"), "");
+  EXPECT_EQ(InterApp::commandText("corvane://switch/corvane://php/"), "switch/php/");
+}
+
+TEST_F(InterAppTest, DisabledByPreferenceOnlyLogs) {
+  const ScopedPreference off(PreferenceName::allowProtocolForIntegrations, false);
+  InterApp handler([] { return available; });
+  handler.markReady();
+  CapturedLog log;
+  send(handler, {"corvane://list", "corvane://phpinfo"});
+  send(handler, {"corvane://switch/php/5.6"});
+  EXPECT_EQ(log.qText(),
+            "Acting on commands via corvane:// has been disabled.\n"
+            "Acting on commands via corvane:// has been disabled.\n");
+  EXPECT_TRUE(menu->calls().isEmpty());
+  EXPECT_TRUE(windows->calls().isEmpty());
+  EXPECT_TRUE(alerts->alerts().empty());
+}
+
+TEST_F(InterAppTest, BatchesBeforeReadyWaitAndRunInOrder) {
+  InterApp handler([] { return available; });
+  send(handler, {"corvane://services/stop"});
+  send(handler, {"corvane://switch/php/7.4"});
+  send(handler, {"corvane://phpinfo"});
+  EXPECT_TRUE(menu->calls().isEmpty());
+  handler.markReady();
+  ASSERT_TRUE(drainMainThread());
+  EXPECT_EQ(menu->calls(),
+            (QStringList{"stopValetServices", "switchIfAvailable 7.4", "openPhpInfo"}));
+  send(handler, {"corvane://services/restart/all"});
+  EXPECT_EQ(menu->calls().last(), "restartValetServices");
+  handler.markReady();
+  ASSERT_TRUE(drainMainThread());
+  EXPECT_EQ(menu->calls().size(), 4) << "a second markReady runs nothing again";
+}
+
+TEST_F(InterAppTest, UrlsOfThePlatformAreReadInTheirEncodedForm) {
+  InterApp handler([] { return available; });
+  handler.markReady();
+  handler.handle(QList<QUrl>{QUrl("corvane://switch/php/8.2"), QUrl("corvane://list")});
+  handler.handle(QList<QUrl>{QUrl("corvane://switch/php/8 1")});
+  ASSERT_TRUE(drainMainThread());
+  EXPECT_EQ(menu->calls(), QStringList{"switchIfAvailable 8.2"});
+  EXPECT_TRUE(windows->calls().isEmpty());
+  EXPECT_EQ(alertSubtitle(),
+            QStringLiteral("PHP 8%201 is not installed, so the switch cannot be made."));
+}
+
+}  // namespace
