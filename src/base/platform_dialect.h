@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/qnamespace.h>
 #include <QOperatingSystemVersion>
 #include <QString>
 #include <QStringList>
@@ -47,5 +48,12 @@ inline bool preferencesAreCalledSettings(
   }
   return true;
 }
+
+// The Qt modifiers of the Mac's command and control keys. Qt on macOS reports command as Control
+// and control as Meta; Linux desktops have no command key, and Super (Meta to Qt) stands in for it.
+inline constexpr Qt::KeyboardModifier commandModifier =
+    isMacOS ? Qt::ControlModifier : Qt::MetaModifier;
+inline constexpr Qt::KeyboardModifier controlModifier =
+    isMacOS ? Qt::MetaModifier : Qt::ControlModifier;
 
 }  // namespace PlatformDialect

@@ -22,6 +22,9 @@ public:
   // Reads the active installation anew in the background, with the busy image meanwhile, then
   // reloads the services status and refreshes the icon and the menu.
   virtual void reloadCorvaneMenuInBackground() = 0;
+  // The global shortcut was pressed: opens the status menu as a click on the status item does
+  // and brings the application to the front.
+  virtual void openMenuFromHotkey() = 0;
 };
 
 // The engine without a status menu: nothing to show, nothing to restart from here.
@@ -33,6 +36,7 @@ public:
   void restartPhpFpm() override {}
   void restartNginx() override {}
   void reloadCorvaneMenuInBackground() override {}
+  void openMenuFromHotkey() override {}
 };
 
 class ActiveMainMenu : public ActiveInstance<MainMenuProtocol, ActiveMainMenu> {

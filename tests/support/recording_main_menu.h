@@ -17,6 +17,7 @@ public:
   void reloadCorvaneMenuInBackground() override {
     record(QStringLiteral("reloadCorvaneMenuInBackground"));
   }
+  void openMenuFromHotkey() override { record(QStringLiteral("openMenuFromHotkey")); }
 
   QStringList calls() const {
     const std::lock_guard lock(mutex);
