@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "support/scoped_environment_variable.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -121,6 +123,19 @@ TEST(SingleInstanceUrlsTest, TakesTheArgumentsOfOurScheme) {
                                     QStringLiteral("corvane:list"), QStringLiteral("Corvane://x"),
                                     QStringLiteral(" corvane://y")}),
             (QStringList{QStringLiteral("corvane://switch/8.1"), QStringLiteral("corvane:list")}));
+}
+
+TEST(SingleInstanceFolderTest, RuntimeFolderWhenThereIsOne) {
+  {
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+    EXPECT_EQ(SingleInstance::defaultFolder(), QStringLiteral("/run/user/1000/corvane"));
+  }
+  for (const std::optional<QByteArray>& value :
+       {std::optional<QByteArray>{}, std::optional<QByteArray>{""},
+        std::optional<QByteArray>{"relative/run"}}) {
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", value);
+    EXPECT_EQ(SingleInstance::defaultFolder(), QStringLiteral("/tmp/corvane-%1").arg(geteuid()));
+  }
 }
 
 TEST_F(SingleInstanceTest, SecondStartHandsItsBatchOverAndEndsWithZero) {

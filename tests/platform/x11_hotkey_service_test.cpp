@@ -138,8 +138,11 @@ TEST_F(X11HotkeyServiceTest, CombinationAnotherClientHoldsIsRefused) {
   EXPECT_FALSE(service.registerHotkey(pKeyCode, controlOption, HotKeyId{1, 1}));
   // Control+P alone is free, and the refusal left none of the lock variants grabbed by us.
   EXPECT_TRUE(service.registerHotkey(pKeyCode, 0x1000, HotKeyId{1, 2}));
-  xcb_disconnect(other);
+  // Once the other client lets go (and the server has seen it do so), the combination is free.
+  xcb_ungrab_key(other, p, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+  std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
   EXPECT_TRUE(service.registerHotkey(pKeyCode, controlOption, HotKeyId{1, 3}));
+  xcb_disconnect(other);
 }
 
 TEST_F(X11HotkeyServiceTest, KeysWithoutAnXKeyAreRefused) {

@@ -55,9 +55,12 @@ X11HotkeyService::X11HotkeyService(xcb_connection_t* connection) : connection(co
 }
 
 X11HotkeyService::~X11HotkeyService() {
-  if (QCoreApplication::instance() != nullptr) {
-    QCoreApplication::instance()->removeNativeEventFilter(this);
+  // Kept as the process-wide service, this may only go at the process's end, after the
+  // application closed the connection; the server released our grabs with it.
+  if (QCoreApplication::instance() == nullptr) {
+    return;
   }
+  QCoreApplication::instance()->removeNativeEventFilter(this);
   for (const Grab& each : grabs) {
     ungrab(each);
   }

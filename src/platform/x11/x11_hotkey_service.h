@@ -17,8 +17,9 @@ struct xcb_connection_t;
 // Qt's event stream, where this service is a native event filter. Main thread only.
 class X11HotkeyService : public GlobalHotkeyService, public QAbstractNativeEventFilter {
 public:
-  // `connection` must outlive the service: Qt's own connection in the application. The service
-  // installs itself as a native event filter of the running application.
+  // `connection` is Qt's own connection of the running application, where the service installs
+  // itself as a native event filter. The service may outlive the application (as the
+  // process-wide service does), but is not used after it.
   explicit X11HotkeyService(xcb_connection_t* connection);
   ~X11HotkeyService() override;
   X11HotkeyService(const X11HotkeyService&) = delete;

@@ -3,6 +3,7 @@
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -71,4 +72,20 @@ static_assert(tableFollowsDeclarationOrder());
 
 std::uint32_t x11Keysym(Key key) {
   return table[static_cast<std::size_t>(key)].keysym;
+}
+
+std::optional<Key> keyOfX11Keysym(std::uint32_t keysym) {
+  if (keysym >= XK_A && keysym <= XK_Z) {
+    keysym += XK_a - XK_A;
+  }
+  if (keysym == 0) {
+    return std::nullopt;
+  }
+  const auto found = std::find_if(table.begin(), table.end(), [keysym](const KeysymEntry& each) {
+    return each.keysym == keysym;
+  });
+  if (found == table.end()) {
+    return std::nullopt;
+  }
+  return found->key;
 }
