@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "app/hot_key.h"
+
 #include "app/activation_policy.h"
 #include "app/warning_manager.h"
 #include "base/machine_architecture.h"
@@ -48,7 +50,7 @@ void App::setTimer(std::unique_ptr<QTimer> value) {
   refreshTimer = std::move(value);
 }
 
-void App::setShortcutHotkey(std::shared_ptr<HotKey> value) {
+void App::setShortcutHotkey(std::unique_ptr<HotKey> value) {
   // The previous one is released here, after the new one is in place, as assigning does.
   hotkey = std::move(value);
 }

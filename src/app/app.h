@@ -68,10 +68,11 @@ public:
   void setTimer(std::unique_ptr<QTimer> value);
 
   // The registered global shortcut, or null. Storing another one (or null) releases the one held
-  // before, which unregisters it. A std::unique_ptr<HotKey> converts at the caller, where HotKey
-  // is a complete type.
+  // before, which unregisters it.
   HotKey* shortcutHotkey() const { return hotkey.get(); }
-  void setShortcutHotkey(std::shared_ptr<HotKey> value);
+  void setShortcutHotkey(std::unique_ptr<HotKey> value);
+  // The field itself, for the loader that leaves it untouched when nothing is stored.
+  std::unique_ptr<HotKey>& shortcutHotkeySlot() { return hotkey; }
 
   // The names of the open managed windows, in the order they opened, each at most once.
   const QStringList& openWindows() const { return windows; }
@@ -104,7 +105,7 @@ private:
   std::vector<Application> applications;
   WarningManager& warningManager;
   std::unique_ptr<QTimer> refreshTimer;
-  std::shared_ptr<HotKey> hotkey;
+  std::unique_ptr<HotKey> hotkey;
   QStringList windows;
   std::unique_ptr<PhpConfigWatcherOwner> configWatcher;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/qnamespace.h>
 #include <QOperatingSystemVersion>
 #include <QString>
 #include <QStringList>
@@ -63,5 +64,12 @@ inline QString openTerminalCommand(const QString& quotedPath) {
   return QStringLiteral("cd -- ") + quotedPath +
          QStringLiteral(" && setsid -f x-terminal-emulator >/dev/null 2>&1");
 }
+
+// The Qt modifiers of the Mac's command and control keys. Qt on macOS reports command as Control
+// and control as Meta; Linux desktops have no command key, and Super (Meta to Qt) stands in for it.
+inline constexpr Qt::KeyboardModifier commandModifier =
+    isMacOS ? Qt::ControlModifier : Qt::MetaModifier;
+inline constexpr Qt::KeyboardModifier controlModifier =
+    isMacOS ? Qt::MetaModifier : Qt::ControlModifier;
 
 }  // namespace PlatformDialect

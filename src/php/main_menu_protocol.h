@@ -42,6 +42,9 @@ public:
   // Switches globally to `version` (major.minor) when it is available; otherwise shows the alert
   // that it is not.
   virtual void switchIfAvailable(const QString& version) = 0;
+  // The global shortcut was pressed: opens the status menu as a click on the status item does
+  // and brings the application to the front.
+  virtual void openMenuFromHotkey() = 0;
 };
 
 // The engine without a status menu: nothing to show, nothing to restart from here.
@@ -61,6 +64,7 @@ public:
   void openValetConfigFolder() override {}
   void openPhpInfo() override {}
   void switchIfAvailable(const QString&) override {}
+  void openMenuFromHotkey() override {}
 };
 
 class ActiveMainMenu : public ActiveInstance<MainMenuProtocol, ActiveMainMenu> {

@@ -17,6 +17,7 @@ public:
   void reloadCorvaneMenuInBackground() override {
     record(QStringLiteral("reloadCorvaneMenuInBackground"));
   }
+  void openMenuFromHotkey() override { record(QStringLiteral("openMenuFromHotkey")); }
 
   void stopValetServices() override { record(QStringLiteral("stopValetServices")); }
   void restartValetServices() override { record(QStringLiteral("restartValetServices")); }

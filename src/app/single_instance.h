@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class InstanceListener;
+class QDeadlineTimer;
+struct sockaddr_un;
+
+// One running instance per user. The first start holds a lock for its lifetime and listens on a
+// local socket in a private folder; a later start hands its URL arguments to it over that socket
+// and ends. A socket left by an instance that crashed is replaced, and the lock makes sure two
+// starts at once never both become the running instance.
+class SingleInstance {
+public:
+  enum class Role {
+    primary,       // this process is the running instance: call listen()
+    delivered,     // the running instance took the batch: end with status 0
+    notDelivered,  // a running instance exists but did not take the batch (logged)
+    unavailable,   // no private folder for the socket (logged): run without single-instance
+  };
+
+  // The folder holding the socket and the lock: "corvane" under $XDG_RUNTIME_DIR, or else
+  // "/tmp/corvane-<uid>"; created with mode 0700 when missing.
+  explicit SingleInstance(QString folder = defaultFolder());
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  static QString defaultFolder();
+  // The arguments that are URLs of our scheme (they begin with "corvane:"), in their order.
+  static QStringList urlsIn(const QStringList& arguments);
+
+  // Becomes the running instance, or delivers `urls` to the one that runs. Blocks for at most a
+  // few seconds while it waits for a running instance to answer; needs no event loop.
+  Role claim(const QStringList& urls);
+
+  // Only after claim() gave primary, on the main thread with the application object made:
+  // serves later starts, handing each of their batches to `handler` on the main thread.
+  void listen(std::function<void(const QStringList&)> handler,
+              std::chrono::milliseconds peerTimeout = std::chrono::seconds(5));
+
+  QString socketPath() const;
+
+private:
+  bool preparedFolder() const;
+  bool becomePrimary(const sockaddr_un& address);
+  static bool deliver(int socket, const QByteArray& message, const QDeadlineTimer& deadline);
+
+  QString folder;
+  int lockFile = -1;
+  int listeningSocket = -1;
+  std::unique_ptr<InstanceListener> listener;
+};
