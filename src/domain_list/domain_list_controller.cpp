@@ -1,5 +1,7 @@
 #include "domain_list/domain_list_controller.h"
 
+#include "app/app.h"
+#include "apps/application.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/text/localization.h"
@@ -10,6 +12,7 @@
 #include "domain_list/row_menu_renderer.h"
 #include "domain_list/selection_sheet.h"
 #include "php/active_php_installation.h"
+#include "php/main_menu_protocol.h"
 #include "valet/valet_interactor.h"
 
 #include <QFileDialog>
@@ -143,6 +146,17 @@ DomainListController& DomainListController::shared() {
   auto& controller = sharedController();
   if (!controller) {
     controller = std::make_unique<DomainListController>();
+    controller->detectedApplications = [] {
+      std::vector<std::shared_ptr<const Application>> applications;
+      for (const Application& application : App::shared().detectedApplications()) {
+        applications.push_back(std::make_shared<const Application>(application));
+      }
+      return applications;
+    };
+    controller->switchToPhpVersion = [](const QString& version) {
+      ActiveMainMenu::shared()->switchIfAvailable(version);
+    };
+    controller->switchRunning = [] { return PhpEnv::shared().isBusy.load(); };
   }
   return *controller;
 }

@@ -100,3 +100,20 @@ TEST(PreferencesWindowControllerTest, BuiltOnceAndPlacedOnFirstShowOnly) {
 }
 
 }  // namespace
+
+#include "windows/application_windows.h"
+
+namespace {
+
+TEST(ApplicationWindowsTest, TheEngineOpensEachWindowThroughItsInterface) {
+  ApplicationWindows::install();
+  ActiveWindows::shared()->showWarnings();
+  ASSERT_TRUE(WarningsWindowController::existing());
+  EXPECT_TRUE(WarningsWindowController::existing()->window()->isVisible());
+  EXPECT_TRUE(App::shared().openWindows().contains(QStringLiteral("Warnings")));
+  WarningsWindowController::existing()->window()->close();
+  EXPECT_FALSE(App::shared().openWindows().contains(QStringLiteral("Warnings")));
+  ActiveWindows::install(std::make_shared<DetachedWindows>());
+}
+
+}  // namespace
