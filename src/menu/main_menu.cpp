@@ -172,18 +172,22 @@ void MainMenu::showIncompatiblePhpVersionsAlert() {
     if (!self) {
       return;
     }
-    QStringList lines;
-    for (const QString& version : self->php.incompatiblePhpVersions()) {
-      lines << QStringLiteral("• PHP ") + version;
-    }
     BetterAlert()
         .withInformation("startup.unsupported_versions_explanation.title",
                          AlertText(QStringLiteral("startup.unsupported_versions_explanation.subtitle"),
-                                   {lines.join(QLatin1Char('\n'))}),
+                                   {incompatibleVersionLines(self->php.incompatiblePhpVersions())}),
                          "startup.unsupported_versions_explanation.desc")
         .withPrimary("generic.ok")
         .show();
   });
+}
+
+QString MainMenu::incompatibleVersionLines(const QStringList& versions) {
+  QStringList lines;
+  for (const QString& version : versions) {
+    lines << QStringLiteral("• PHP ") + version;
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 void MainMenu::popUp() {

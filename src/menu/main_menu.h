@@ -75,6 +75,8 @@ public:
 
   // Alert listing the installed versions the installed Valet cannot serve (queued).
   void showIncompatiblePhpVersionsAlert();
+  // Its list: "• PHP 7.0", one line per version in list order, no newline at the end.
+  static QString incompatibleVersionLines(const QStringList& versions);
 
   // Opens the menu at the status item, or at the pointer where the tray tells no place.
   void popUp();
