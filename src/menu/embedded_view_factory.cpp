@@ -6,11 +6,13 @@ namespace {
 
 QString placeholderText(const EmbeddedView& view) {
   switch (view.kind) {
-    case EmbeddedView::Kind::header: return view.text;
+    case EmbeddedView::Kind::header:
+      return view.text;
     case EmbeddedView::Kind::limits:
       return QStringLiteral("memory_limit %1 · post_max_size %2 · upload_max_filesize %3")
           .arg(view.memoryLimit, view.postMaxSize, view.uploadMaxFilesize);
-    case EmbeddedView::Kind::services: return QStringLiteral("Services");
+    case EmbeddedView::Kind::services:
+      return QStringLiteral("Services");
   }
   return {};
 }

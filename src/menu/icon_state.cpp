@@ -1,8 +1,7 @@
 #include "menu/icon_state.h"
 
 IconState IconState::choose(bool busy, bool dynamicIcon, bool fullVersion,
-                            const std::optional<VersionNumber>& version,
-                            const QString& iconType) {
+                            const std::optional<VersionNumber>& version, const QString& iconType) {
   if (busy) {
     return {Kind::busy, {}, {}};
   }

@@ -19,10 +19,7 @@
 
 MainMenu::MainMenu(PhpEnv& php, const Preferences& preferences, MainMenuSeams seams,
                    MenuLocalizer localizer)
-    : php(php),
-      preferences(preferences),
-      seams(std::move(seams)),
-      localizer(std::move(localizer)) {
+    : php(php), preferences(preferences), seams(std::move(seams)), localizer(std::move(localizer)) {
   MenuActionRoutes::install(routes, *this, php, this->seams);
   connect(&tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::Trigger) {
@@ -94,13 +91,13 @@ void MainMenu::refreshIcon() {
       return;
     }
     const auto installation = self->php.currentInstall();
-    self->applyIcon(IconState::choose(
-        self->php.isBusy.load(),
-        self->preferences.isEnabled(PreferenceName::shouldDisplayDynamicIcon),
-        self->preferences.isEnabled(PreferenceName::fullPhpVersionDynamicIcon),
-        installation ? installation->version() : std::nullopt,
-        self->preferences.cachedString(PreferenceName::iconTypeToDisplay)
-            .value_or(QStringLiteral("php"))));
+    self->applyIcon(
+        IconState::choose(self->php.isBusy.load(),
+                          self->preferences.isEnabled(PreferenceName::shouldDisplayDynamicIcon),
+                          self->preferences.isEnabled(PreferenceName::fullPhpVersionDynamicIcon),
+                          installation ? installation->version() : std::nullopt,
+                          self->preferences.cachedString(PreferenceName::iconTypeToDisplay)
+                              .value_or(QStringLiteral("php"))));
   });
 }
 
@@ -109,8 +106,8 @@ void MainMenu::applyIcon(const IconState& state) {
   tray.setIcon(statusIcon(state));
   const auto installation = php.currentInstall();
   if (installation && installation->version()) {
-    tray.setToolTip(localizer(QStringLiteral("mi_status_tooltip"),
-                              {installation->version()->fullText()}));
+    tray.setToolTip(
+        localizer(QStringLiteral("mi_status_tooltip"), {installation->version()->fullText()}));
   }
 }
 
@@ -158,11 +155,10 @@ void MainMenu::reloadCorvaneMenuInForeground() {
     self->refreshIcon();
     self->rebuildMenu();
     if (self->seams.reloadServicesStatus) {
-      Jobs::run(self->seams.reloadServicesStatus,
-                [](std::future<void> done) {
-                  done.get();
-                  Log::performance(QStringLiteral("The menu has been reloaded!"));
-                });
+      Jobs::run(self->seams.reloadServicesStatus, [](std::future<void> done) {
+        done.get();
+        Log::performance(QStringLiteral("The menu has been reloaded!"));
+      });
     }
   });
 }
@@ -173,10 +169,11 @@ void MainMenu::showIncompatiblePhpVersionsAlert() {
       return;
     }
     BetterAlert()
-        .withInformation("startup.unsupported_versions_explanation.title",
-                         AlertText(QStringLiteral("startup.unsupported_versions_explanation.subtitle"),
-                                   {incompatibleVersionLines(self->php.incompatiblePhpVersions())}),
-                         "startup.unsupported_versions_explanation.desc")
+        .withInformation(
+            "startup.unsupported_versions_explanation.title",
+            AlertText(QStringLiteral("startup.unsupported_versions_explanation.subtitle"),
+                      {incompatibleVersionLines(self->php.incompatiblePhpVersions())}),
+            "startup.unsupported_versions_explanation.desc")
         .withPrimary("generic.ok")
         .show();
   });

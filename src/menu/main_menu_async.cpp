@@ -16,8 +16,8 @@ bool has(const MainMenu::AsyncBehaviours& behaviours, MainMenu::AsyncBehaviour b
 
 // In the caller: the environment is held busy (a claim of its own, so a switch that holds it too
 // is not cut short) and the busy image is asked for before anything else is queued.
-void MainMenu::runAsync(std::function<void()> work, std::function<void()> success,
-                        Failure failure, const AsyncBehaviours& behaviours) {
+void MainMenu::runAsync(std::function<void()> work, std::function<void()> success, Failure failure,
+                        const AsyncBehaviours& behaviours) {
   std::shared_ptr<PhpBusyClaim> claim;
   if (has(behaviours, AsyncBehaviour::reloadsPhpInstallation)) {
     claim = std::make_shared<PhpBusyClaim>(php, PhpBusyClaim::Kind::holdsBusy);

@@ -136,10 +136,10 @@ void routeServices(MenuDispatcher& routes) {
                      service.restartNginx();
                    },
                    "notification.services_restarted", "notification.services_restarted_desc"));
-  routes.route(MenuAction::stopValetServices,
-               thenNotifying([](MenuServiceActions& service) { service.stopValetServices(); },
-                             "notification.services_stopped",
-                             "notification.services_stopped_desc"));
+  routes.route(
+      MenuAction::stopValetServices,
+      thenNotifying([](MenuServiceActions& service) { service.stopValetServices(); },
+                    "notification.services_stopped", "notification.services_stopped_desc"));
 }
 
 void routeFolders(MenuDispatcher& routes, MainMenu& menu, PhpEnv& php) {
@@ -148,12 +148,11 @@ void routeFolders(MenuDispatcher& routes, MainMenu& menu, PhpEnv& php) {
   routes.route(MenuAction::openGlobalComposerFolder, revealing("/.composer/composer.json"));
   routes.route(MenuAction::openActiveConfigFolder,
                [&php](const MenuPayload&) { openActiveConfigFolder(php); });
-  routes.route(MenuAction::openPhpInfo,
-               [target = QPointer<MainMenu>(&menu)](const MenuPayload&) {
-                 if (target) {
-                   openPhpInfo(*target);
-                 }
-               });
+  routes.route(MenuAction::openPhpInfo, [target = QPointer<MainMenu>(&menu)](const MenuPayload&) {
+    if (target) {
+      openPhpInfo(*target);
+    }
+  });
 }
 
 void routeMenu(MenuDispatcher& routes, MainMenu& menu) {

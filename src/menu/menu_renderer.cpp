@@ -48,13 +48,17 @@ void MenuRenderer::render(const MenuItems& items, QMenu& menu, const Perform& pe
   menu.setToolTipsVisible(true);
   for (const MenuItem& item : items) {
     switch (item.kind) {
-      case MenuItem::Kind::separator: menu.addSeparator(); break;
+      case MenuItem::Kind::separator:
+        menu.addSeparator();
+        break;
       case MenuItem::Kind::view:
         if (item.view) {
           addView(*item.view, menu);
         }
         break;
-      case MenuItem::Kind::entry: addEntry(item, menu, perform); break;
+      case MenuItem::Kind::entry:
+        addEntry(item, menu, perform);
+        break;
     }
   }
 }

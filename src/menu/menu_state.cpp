@@ -45,8 +45,7 @@ QString MenuState::activeShortVersion() const {
   return activeVersion ? activeVersion->shortText() : QString();
 }
 
-MenuState MenuState::capture(const PhpEnv& php, const Preferences& preferences,
-                             int warningCount) {
+MenuState MenuState::capture(const PhpEnv& php, const Preferences& preferences, int warningCount) {
   MenuState state;
   state.busy = php.isBusy.load();
   captureInstallation(state, php.currentInstall().get());

@@ -11,10 +11,13 @@ constexpr int side = 64;
 // A stand-in drawing: the version text (or a mark for the fixed images) on a transparent square.
 QString placeholderText(const IconState& state) {
   switch (state.kind) {
-    case IconState::Kind::busy: return QStringLiteral("…");
-    case IconState::Kind::staticIcon: return QStringLiteral("PHP");
+    case IconState::Kind::busy:
+      return QStringLiteral("…");
+    case IconState::Kind::staticIcon:
+      return QStringLiteral("PHP");
     case IconState::Kind::text:
-    case IconState::Kind::textWithLogo: return state.text;
+    case IconState::Kind::textWithLogo:
+      return state.text;
   }
   return {};
 }

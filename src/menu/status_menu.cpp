@@ -93,8 +93,8 @@ MenuItems StatusMenu::populate(const MenuState& state, const MenuLocalizer& loca
 // An installation without a version could not be read at all: it is shown as broken too.
 void StatusMenu::addHeader() {
   if (state.hasErrorState || !state.activeVersion) {
-    for (const char* key : {"mi_php_broken_1", "mi_php_broken_2", "mi_php_broken_3",
-                            "mi_php_broken_4"}) {
+    for (const char* key :
+         {"mi_php_broken_1", "mi_php_broken_2", "mi_php_broken_3", "mi_php_broken_4"}) {
       add(MenuItem::entry(text(QString::fromLatin1(key))));
     }
     return;
@@ -138,10 +138,10 @@ void StatusMenu::addVersionItems() {
   }
   if (!state.incompatibleVersions.isEmpty()) {
     addSeparator();
-    add(MenuItem::entry(QStringLiteral("⚠️ ") +
-                            text(QStringLiteral("mi_php_unsupported"),
-                                 {QString::number(state.incompatibleVersions.size())}),
-                        MenuAction::showIncompatiblePhpVersionsAlert));
+    add(MenuItem::entry(
+        QStringLiteral("⚠️ ") + text(QStringLiteral("mi_php_unsupported"),
+                                         {QString::number(state.incompatibleVersions.size())}),
+        MenuAction::showIncompatiblePhpVersionsAlert));
   }
 }
 
@@ -208,10 +208,9 @@ void StatusMenu::addExtensionItem(const std::shared_ptr<PhpExtension>& extension
   const KeyEquivalent key = position <= extensionsWithKeys
                                 ? KeyEquivalent{QString::number(position), KeyEquivalent::option}
                                 : KeyEquivalent::none();
-  MenuItem item =
-      MenuItem::entry(extension->name() + QStringLiteral(" (") + iniName(extension->file()) +
-                          QLatin1Char(')'),
-                      MenuAction::toggleExtension, key);
+  MenuItem item = MenuItem::entry(
+      extension->name() + QStringLiteral(" (") + iniName(extension->file()) + QLatin1Char(')'),
+      MenuAction::toggleExtension, key);
   item.checked = extension->enabled();
   item.payload = ExtensionPayload{extension};
   add(std::move(item));
@@ -279,10 +278,11 @@ void StatusMenu::addFirstAidSection() {
   entries.push_back(MenuItem::header(text(QStringLiteral("mi_first_aid"))));
   entries.push_back(
       MenuItem::entry(text(QStringLiteral("mi_view_onboarding")), MenuAction::showWelcomeTour));
-  entries.push_back(MenuItem::entry(text(QStringLiteral("mi_fa_php_doctor")), MenuAction::openWarnings));
+  entries.push_back(
+      MenuItem::entry(text(QStringLiteral("mi_fa_php_doctor")), MenuAction::openWarnings));
   entries.push_back(MenuItem::separator());
-  MenuItem fixValet =
-      MenuItem::entry(text(QStringLiteral("mi_fix_my_valet"), {aliasVersion()}), MenuAction::fixMyValet);
+  MenuItem fixValet = MenuItem::entry(text(QStringLiteral("mi_fix_my_valet"), {aliasVersion()}),
+                                      MenuAction::fixMyValet);
   fixValet.toolTip = text(QStringLiteral("mi_fix_my_valet_tooltip"));
   entries.push_back(std::move(fixValet));
   MenuItem fixBrew = MenuItem::entry(text(QStringLiteral("mi_fix_brew_permissions")),
@@ -311,8 +311,7 @@ void StatusMenu::addFirstAidSection() {
 
 void StatusMenu::addCoreItems() {
   addSeparator();
-  add(MenuItem::entry(text(QStringLiteral("mi_preferences")), MenuAction::openPrefs,
-                      command(",")));
+  add(MenuItem::entry(text(QStringLiteral("mi_preferences")), MenuAction::openPrefs, command(",")));
   add(MenuItem::entry(text(QStringLiteral("mi_check_for_updates")), MenuAction::checkForUpdates));
   addSeparator();
   add(MenuItem::entry(text(QStringLiteral("mi_about")), MenuAction::openAbout));

@@ -77,6 +77,8 @@ protected:
     given.reloadServicesStatus = [this] { ++serviceReloads; };
     given.readActiveInstallation = [this] {
       ++reads;
+      steps << (php->isBusy.load() ? QStringLiteral("readInstallation(busy)")
+                                   : QStringLiteral("readInstallation"));
       return std::make_shared<const ActivePhpInstallation>();
     };
     given.openWarnings = [this] { ++warningWindows; };
@@ -118,6 +120,8 @@ protected:
   std::shared_ptr<RecordingServiceActions> actions = std::make_shared<RecordingServiceActions>();
   ActiveMenuServiceActions::Override actionsGuard{actions};
   std::vector<bool> hotkeyPauses;
+  // What the main-thread steps did, in order.
+  QStringList steps;
   int warnings = 0;
   int warningWindows = 0;
   std::atomic<int> serviceReloads{0};

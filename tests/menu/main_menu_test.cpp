@@ -23,8 +23,8 @@ TEST_F(MainMenuScheduling, ARebuildChangesNothingUntilTheMainQueueRuns) {
   drain();
   ASSERT_NE(menu->menu(), nullptr);
   EXPECT_EQ(menu->tree(), StatusMenu::populate(menu->currentState(), menu_outline::keyLocalizer()));
-  EXPECT_EQ(menu->iconState(),
-            (IconState{IconState::Kind::textWithLogo, QStringLiteral("8.1"), QStringLiteral("php")}));
+  EXPECT_EQ(menu->iconState(), (IconState{IconState::Kind::textWithLogo, QStringLiteral("8.1"),
+                                          QStringLiteral("php")}));
   EXPECT_EQ(menu->statusItem().contextMenu(), menu->menu());
 }
 
@@ -118,7 +118,8 @@ TEST_F(MainMenuScheduling, ThePeriodicRefreshIsSkippedWhileBusy) {
     CapturedLog log(Log::Verbosity::performance);
     menu->refreshActiveInstallation();
     drain();
-    EXPECT_TRUE(log.qText().contains(QStringLiteral("Skipping version refresh due to busy status!")));
+    EXPECT_TRUE(
+        log.qText().contains(QStringLiteral("Skipping version refresh due to busy status!")));
     EXPECT_EQ(reads.load(), 0);
     EXPECT_EQ(menu->menu(), nullptr);
   }

@@ -80,7 +80,9 @@ inline void append(const MenuItems& items, int depth, QStringList& lines) {
   const QString indent(depth * 2, QLatin1Char(' '));
   for (const MenuItem& item : items) {
     switch (item.kind) {
-      case MenuItem::Kind::separator: lines << indent + QStringLiteral("---"); break;
+      case MenuItem::Kind::separator:
+        lines << indent + QStringLiteral("---");
+        break;
       case MenuItem::Kind::view:
         lines << indent + (item.view ? viewText(*item.view) : QStringLiteral("[no view]"));
         break;
@@ -101,9 +103,9 @@ inline QString outline(const MenuItems& items) {
 // Writes the key, and its arguments in parentheses, in place of the text.
 inline MenuLocalizer keyLocalizer() {
   return [](const QString& key, const QStringList& arguments) {
-    return arguments.isEmpty() ? key
-                               : key + QLatin1Char('(') + arguments.join(QStringLiteral(", ")) +
-                                     QLatin1Char(')');
+    return arguments.isEmpty()
+               ? key
+               : key + QLatin1Char('(') + arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
   };
 }
 

@@ -32,7 +32,7 @@ void describeMenu(const QMenu& menu, int depth, QStringList& lines) {
                    (action->isChecked() ? QStringLiteral(" | on") : QString()) +
                    (action->isEnabled() ? QString() : QStringLiteral(" | disabled")) +
                    (action->toolTip() != action->text() ? QStringLiteral(" | ") + action->toolTip()
-                                                         : QString());
+                                                        : QString());
     }
   }
 }
@@ -119,7 +119,8 @@ TEST(MenuRenderer, APresetShowsItsDescriptionAsPlainText) {
   const MenuItem item = MenuItem::forPreset(
       menu_states::preset(QStringLiteral("Fast & <i>lean</i>"), QStringLiteral("8.2"), 1));
   const QString shown = MenuRenderer::displayedTitle(item);
-  EXPECT_TRUE(shown.startsWith(QStringLiteral("Fast & lean · Switches to PHP 8.2"))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Fast & lean · Switches to PHP 8.2")))
+      << shown.toStdString();
   EXPECT_FALSE(shown.contains(QLatin1Char('<')));
 }
 

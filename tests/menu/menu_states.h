@@ -21,7 +21,7 @@ inline MenuState idle() {
   MenuState state;
   state.activeVersion = VersionNumber::make(QStringLiteral("8.1.27"));
   state.limits = ActivePhpInstallation::Limits{QStringLiteral("512MB"), QStringLiteral("64MB"),
-                                                QStringLiteral("32MB")};
+                                               QStringLiteral("32MB")};
   const QString etc = QStringLiteral("/opt/homebrew/etc/php/8.1/");
   state.extensions = {
       extension(QStringLiteral("extension=\"intl.so\""), etc + QStringLiteral("php.ini")),

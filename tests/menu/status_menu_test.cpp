@@ -34,8 +34,8 @@ TEST_P(StatusMenuLayout, MatchesItsOutline) {
   MenuState state = menu_states::idle();
   GetParam().change(state);
   const QString actual = layout(state);
-  const QString path = QStringLiteral("menu/") + QString::fromLatin1(GetParam().name) +
-                       QStringLiteral(".txt");
+  const QString path =
+      QStringLiteral("menu/") + QString::fromLatin1(GetParam().name) + QStringLiteral(".txt");
   if (qEnvironmentVariableIsSet("CORVANE_UPDATE_FIXTURES")) {
     QFile file(QStringLiteral(CORVANE_FIXTURES_DIR "/") + path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         LayoutCase{"presets_without_revert",
                    [](MenuState& state) {
-                     state.presets =
-                         QList<Preset>{menu_states::preset(QStringLiteral("Fast"), std::nullopt, 1)};
+                     state.presets = QList<Preset>{
+                         menu_states::preset(QStringLiteral("Fast"), std::nullopt, 1)};
                    }},
         LayoutCase{"presets_empty", [](MenuState& state) { state.presets = QList<Preset>{}; }},
         LayoutCase{"xdebug_absent", [](MenuState& state) { state.xdebugModes.reset(); }},
@@ -79,9 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                      state.extensions.clear();
                      state.limits.reset();
                    }}),
-    [](const testing::TestParamInfo<LayoutCase>& info) {
-      return std::string(info.param.name);
-    });
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // Each display setting takes exactly its own block out of the idle menu.
 struct SettingCase {
@@ -199,8 +197,8 @@ TEST(StatusMenuLayoutRules, OnlyTheFirstEightExtensionsGetKeys) {
   }
   ASSERT_EQ(extensions.size(), 9U);
   EXPECT_EQ(extensions[0]->title, QStringLiteral("e1 (conf.d)"));  // a trailing "/" is skipped
-  EXPECT_EQ(extensions[7]->keyEquivalent, (KeyEquivalent{QStringLiteral("8"),
-                                                         KeyEquivalent::option}));
+  EXPECT_EQ(extensions[7]->keyEquivalent,
+            (KeyEquivalent{QStringLiteral("8"), KeyEquivalent::option}));
   EXPECT_TRUE(extensions[8]->keyEquivalent.isEmpty());
 }
 
@@ -218,8 +216,8 @@ TEST(StatusMenuLayoutRules, AVersionWithoutItsInstallationShowsItsShortText) {
 TEST(StatusMenuLayoutRules, AnUnreadInstallationShowsTheBrokenLines) {
   MenuState state = menu_states::idle();
   state.activeVersion.reset();
-  EXPECT_TRUE(layout(state).startsWith(QStringLiteral(
-      "mi_php_broken_1\nmi_php_broken_2\nmi_php_broken_3\nmi_php_broken_4\n---\n")));
+  EXPECT_TRUE(layout(state).startsWith(
+      QStringLiteral("mi_php_broken_1\nmi_php_broken_2\nmi_php_broken_3\nmi_php_broken_4\n---\n")));
 }
 
 TEST(StatusMenuLayoutRules, ThePresetEntryCarriesACopyOfItsPreset) {
