@@ -31,7 +31,7 @@ MenuState largeState() {
   MenuState state;
   state.activeVersion = VersionNumber::make(QStringLiteral("8.2.16"));
   state.limits = ActivePhpInstallation::Limits{QStringLiteral("512MB"), QStringLiteral("64MB"),
-                                                QStringLiteral("32MB")};
+                                               QStringLiteral("32MB")};
   for (const char* version : {"8.4", "8.3", "8.2", "8.1", "8.0", "7.4", "7.3", "7.2"}) {
     const QString text = QString::fromLatin1(version);
     state.availableVersions << text;
@@ -75,8 +75,9 @@ public:
 
   void fill(QMenu& menu) {
     menu.setToolTipsVisible(true);
-    header(menu, text(QStringLiteral("mi_php_version"), {}) + QLatin1Char(' ') +
-                     state.activeVersion->fullText(),
+    header(menu,
+           text(QStringLiteral("mi_php_version"), {}) + QLatin1Char(' ') +
+               state.activeVersion->fullText(),
            280);
     menu.addSeparator();
     versions(menu);
@@ -98,9 +99,14 @@ public:
     entry(menu, QStringLiteral("mi_global_composer"), QStringLiteral("Ctrl+G"));
     entry(menu, QStringLiteral("mi_update_global_composer"), QStringLiteral("Shift+G"));
     menu.addSeparator();
-    view(menu, EmbeddedView{EmbeddedView::Kind::limits, {}, state.limits->memory_limit,
-                            state.limits->post_max_size, state.limits->upload_max_filesize, 4,
-                            0, 55});
+    view(menu, EmbeddedView{EmbeddedView::Kind::limits,
+                            {},
+                            state.limits->memory_limit,
+                            state.limits->post_max_size,
+                            state.limits->upload_max_filesize,
+                            4,
+                            0,
+                            55});
     menu.addSeparator();
     extensions(menu);
     xdebug(menu);
@@ -196,8 +202,8 @@ private:
 
   void doctor(QMenu& menu) {
     header(menu, text(QStringLiteral("mi_php_doctor"), {}));
-    action(menu, text(QStringLiteral("mi_recommendations_count"),
-                      {QString::number(state.warningCount)}),
+    action(menu,
+           text(QStringLiteral("mi_recommendations_count"), {QString::number(state.warningCount)}),
            {}, false, [] {});
     entry(menu, QStringLiteral("mi_view_recommendations"), {});
     menu.addSeparator();
@@ -220,8 +226,8 @@ private:
     entry(*submenu, QStringLiteral("mi_revert_to_prev_config"), {});
     submenu->addSeparator();
     action(*submenu,
-           text(QStringLiteral("mi_profiles_loaded"), {QString::number(state.presets->size())}),
-           {}, false, [] {});
+           text(QStringLiteral("mi_profiles_loaded"), {QString::number(state.presets->size())}), {},
+           false, [] {});
     menu.addMenu(submenu);
   }
 
@@ -232,10 +238,10 @@ private:
     entry(*submenu, QStringLiteral("mi_view_onboarding"), {});
     entry(*submenu, QStringLiteral("mi_fa_php_doctor"), {});
     submenu->addSeparator();
-    action(*submenu, text(QStringLiteral("mi_fix_my_valet"), {*state.aliasVersion}), {}, true, [] {})
-        ->setToolTip(text(QStringLiteral("mi_fix_my_valet_tooltip"), {}));
-    action(*submenu, text(QStringLiteral("mi_fix_brew_permissions"), {}), {}, true, [] {})
-        ->setToolTip(text(QStringLiteral("mi_fix_brew_permissions_tooltip"), {}));
+    action(*submenu, text(QStringLiteral("mi_fix_my_valet"), {*state.aliasVersion}), {}, true, [] {
+    })->setToolTip(text(QStringLiteral("mi_fix_my_valet_tooltip"), {}));
+    action(*submenu, text(QStringLiteral("mi_fix_brew_permissions"), {}), {}, true, [] {
+    })->setToolTip(text(QStringLiteral("mi_fix_brew_permissions_tooltip"), {}));
     submenu->addSeparator();
     header(*submenu, text(QStringLiteral("mi_services"), {}));
     entry(*submenu, QStringLiteral("mi_restart_dnsmasq"), QStringLiteral("Ctrl+D"));
@@ -353,9 +359,10 @@ int main(int argc, char** argv) {
 
   benchmark::RunSpecifiedBenchmarks();
   const double ratio = medianPairRatio(41, 20);
-  std::printf("\nMenu tree+render / direct QMenu, median of 41 alternating pairs: %.3f "
-              "(target <= 1.30) %s\n",
-              ratio, ratio <= 1.3 ? "PASS" : "MISS");
+  std::printf(
+      "\nMenu tree+render / direct QMenu, median of 41 alternating pairs: %.3f "
+      "(target <= 1.30) %s\n",
+      ratio, ratio <= 1.3 ? "PASS" : "MISS");
   benchmark::Shutdown();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "menu/status_menu.h"
 #include "php/php_env.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -35,6 +36,12 @@ MainMenu::~MainMenu() {
 std::shared_ptr<MainMenu> MainMenu::start(MainMenuSeams seams) {
   auto menu = std::make_shared<MainMenu>(PhpEnv::shared(), Preferences::shared(), std::move(seams));
   ActiveMainMenu::install(menu);
+  // The status item must go before the application object does; the engine's later calls go
+  // nowhere.
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    connect(application, &QCoreApplication::aboutToQuit, application,
+            [] { ActiveMainMenu::install(std::make_shared<DetachedMainMenu>()); });
+  }
   menu->tray.show();
   return menu;
 }

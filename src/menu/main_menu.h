@@ -51,7 +51,8 @@ public:
   ~MainMenu() override;
 
   // The application's menu over the shared environment and settings: made, installed as
-  // ActiveMainMenu (so the engine reaches it) and its status item shown.
+  // ActiveMainMenu (so the engine reaches it) until the application is about to quit, and its
+  // status item shown. The caller keeps it no longer than the application object.
   static std::shared_ptr<MainMenu> start(MainMenuSeams seams);
 
   // MainMenuProtocol.
