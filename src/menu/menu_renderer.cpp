@@ -9,16 +9,21 @@
 
 namespace {
 
+// A title shows as it is: an "&" in it is no mnemonic marker.
+QString actionText(const MenuItem& item) {
+  return MenuRenderer::displayedTitle(item).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void addEntry(const MenuItem& item, QMenu& menu, const MenuRenderer::Perform& perform) {
   if (!item.submenu.empty()) {
-    auto* submenu = new QMenu(MenuRenderer::displayedTitle(item), &menu);
+    auto* submenu = new QMenu(actionText(item), &menu);
     submenu->setToolTipsVisible(true);
     MenuRenderer::render(item.submenu, *submenu, perform);
     QAction* action = menu.addMenu(submenu);
     action->setToolTip(item.toolTip);
     return;
   }
-  QAction* action = menu.addAction(MenuRenderer::displayedTitle(item));
+  QAction* action = menu.addAction(actionText(item));
   action->setEnabled(item.enabled());
   if (item.checked) {
     action->setCheckable(true);

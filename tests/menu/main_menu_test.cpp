@@ -171,3 +171,24 @@ TEST(MainMenuTexts, TheUnsupportedVersionsAreListedOnePerLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainMenuScheduling, TheStateIsTakenFromTheEnvironmentAndTheSettings) {
+  warnings = 3;
+  const ScopedPreference limits(PreferenceName::displayLimitsWidget, false);
+  const MenuState state = menu->currentState();
+  EXPECT_EQ(state.activeShortVersion(), QStringLiteral("8.1"));
+  EXPECT_FALSE(state.hasErrorState);
+  ASSERT_EQ(state.extensions.size(), 1);
+  EXPECT_EQ(state.extensions[0]->name(), QStringLiteral("intl"));
+  EXPECT_EQ(state.xdebugModes, QStringList{QStringLiteral("debug")});
+  EXPECT_FALSE(state.displayLimitsWidget);
+  EXPECT_TRUE(state.displayExtensions);
+  EXPECT_EQ(state.warningCount, 3);
+  EXPECT_FALSE(state.busy);
+  const PhpBusyClaim reload(*php, PhpBusyClaim::Kind::holdsBusy);
+  EXPECT_TRUE(menu->currentState().busy);
+}
+
+}  // namespace

@@ -37,6 +37,11 @@ void describeMenu(const QMenu& menu, int depth, QStringList& lines) {
   }
 }
 
+// Qt reads a single "&" as a mnemonic marker; a title's own "&" is stored doubled.
+QString escaped(QString title) {
+  return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void describeTree(const MenuItems& items, int depth, QStringList& lines) {
   const QString indent(depth * 2, QLatin1Char(' '));
   for (const MenuItem& item : items) {
@@ -53,10 +58,10 @@ void describeTree(const MenuItems& items, int depth, QStringList& lines) {
                     : services ? QStringLiteral("Services")
                                : item.view->text);
     } else if (!item.submenu.empty()) {
-      lines << indent + item.title + QStringLiteral(" >");
+      lines << indent + escaped(item.title) + QStringLiteral(" >");
       describeTree(item.submenu, depth + 1, lines);
     } else {
-      lines << indent + MenuRenderer::displayedTitle(item) + QStringLiteral(" | ") +
+      lines << indent + escaped(MenuRenderer::displayedTitle(item)) + QStringLiteral(" | ") +
                    item.keyEquivalent.keySequence().toString(QKeySequence::PortableText) +
                    (item.checked ? QStringLiteral(" | on") : QString()) +
                    (item.enabled() ? QString() : QStringLiteral(" | disabled")) +
@@ -84,6 +89,14 @@ TEST(MenuRenderer, TheRenderedMenuMirrorsTheTree) {
   describeTree(items, 0, expected);
   EXPECT_EQ(rendered.join(QLatin1Char('\n')).toStdString(),
             expected.join(QLatin1Char('\n')).toStdString());
+}
+
+TEST(MenuRenderer, AnAmpersandInATitleIsShownNotTakenForAMnemonic) {
+  QMenu menu;
+  MenuRenderer::render({MenuItem::entry(QStringLiteral("First Aid & Services"))}, menu,
+                       [](const MenuItem&) {});
+  EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("First Aid && Services"));
+  EXPECT_EQ(menu.actions().at(0)->iconText(), QStringLiteral("First Aid & Services"));
 }
 
 TEST(MenuRenderer, ChoosingAnEntryHandsOverItsNodeWithThePayload) {
