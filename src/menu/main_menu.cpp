@@ -200,6 +200,11 @@ void MainMenu::popUp() {
 }
 
 void MainMenu::popUpAt(const QPoint& position) {
+  if (pending && !open) {
+    MenuItems items = std::move(*pending);
+    pending.reset();
+    install(std::move(items));
+  }
   if (!installed) {
     rebuildNow();
   }

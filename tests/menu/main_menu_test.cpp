@@ -78,6 +78,22 @@ TEST_F(MainMenuScheduling, ARebuildWhileTheMenuIsOpenWaitsUntilItCloses) {
   EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(5)")));
 }
 
+TEST_F(MainMenuScheduling, OpeningAgainBeforeTheKeptRebuildIsInstalledShowsIt) {
+  menu->rebuildMenu();
+  drain();
+  menu->popUpAt(QPoint(10, 10));
+  warnings = 1;
+  menu->rebuildMenu();
+  drain();
+  menu->menu()->hide();
+  menu->popUpAt(QPoint(10, 10));  // before the main queue has installed the kept rebuild
+  EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(1)")));
+  EXPECT_TRUE(menu->menu()->isVisible());
+  menu->menu()->hide();
+  drain();
+  EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(1)")));
+}
+
 TEST_F(MainMenuScheduling, OpeningPausesTheHotkeyAndReloadsTheServicesClosingResumes) {
   menu->rebuildMenu();
   drain();
