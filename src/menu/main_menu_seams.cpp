@@ -7,7 +7,9 @@
 
 MainMenuSeams MainMenuSeams::applicationDefaults() {
   MainMenuSeams seams;
-  seams.reloadServicesStatus = [] { ServicesManager::shared().reloadServicesStatus(); };
+  // The model is made here, on the main thread, before any job reloads it.
+  ServicesManager* services = &ServicesManager::shared();
+  seams.reloadServicesStatus = [services] { services->reloadServicesStatus(); };
   seams.readActiveInstallation = [] { return std::make_shared<const ActivePhpInstallation>(); };
   seams.quit = [] { QCoreApplication::quit(); };
   return seams;

@@ -29,6 +29,7 @@ struct MainMenuSeams {
   std::function<void()> quit;
 
   // The services model's reload, a fresh ActivePhpInstallation, and quitting the event loop;
-  // the windows and the warnings are left for the application to give.
+  // the windows and the warnings are left for the application to give. Main thread (it makes
+  // the services model).
   static MainMenuSeams applicationDefaults();
 };
