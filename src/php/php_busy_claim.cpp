@@ -2,22 +2,38 @@
 
 #include "php/php_env.h"
 
-PhpBusyClaim::PhpBusyClaim(PhpEnv& environment) {
-  bool expected = false;
-  if (environment.isBusy.compare_exchange_strong(expected, true)) {
-    flag = &environment.isBusy;
+PhpBusyClaim::PhpBusyClaim(PhpEnv& environment, Kind kind) {
+  PhpEnv::Busy& busy = environment.isBusy;
+  // Counted before the relinking slot is tried, so a reader never sees a granted relinking claim
+  // that does not yet count as busy.
+  ++busy.holders;
+  if (kind == Kind::relinksVersions) {
+    bool expected = false;
+    if (!busy.relinking.compare_exchange_strong(expected, true)) {
+      --busy.holders;
+      return;
+    }
+    relinks = true;
   }
+  this->environment = &environment;
 }
 
-PhpBusyClaim::PhpBusyClaim() : PhpBusyClaim(PhpEnv::shared()) {
+PhpBusyClaim::PhpBusyClaim(Kind kind) : PhpBusyClaim(PhpEnv::shared(), kind) {
 }
 
-PhpBusyClaim::PhpBusyClaim(PhpBusyClaim&& other) noexcept : flag(other.flag) {
-  other.flag = nullptr;
+PhpBusyClaim::PhpBusyClaim(PhpBusyClaim&& other) noexcept
+    : environment(other.environment), relinks(other.relinks) {
+  other.environment = nullptr;
+  other.relinks = false;
 }
 
 PhpBusyClaim::~PhpBusyClaim() {
-  if (flag) {
-    flag->store(false);
+  if (!environment) {
+    return;
   }
+  PhpEnv::Busy& busy = environment->isBusy;
+  if (relinks) {
+    busy.relinking.store(false);
+  }
+  --busy.holders;
 }

@@ -1,32 +1,37 @@
 #pragma once
 
-#include <atomic>
-
 class PhpEnv;
 
-// Holds the PHP environment's busy flag for as long as it lives. The flag is taken only when it
-// was free (compare-and-set), so of two long operations that would unlink and link versions
-// (the global switch, the start-up pool repair) only one runs; the other gets an empty claim and
-// must leave the versions alone. The flag is released when the claim ends, also when the work
-// throws; an empty claim releases nothing.
+// Holds the PHP environment busy for as long as it lives; the environment is busy while any claim
+// is held. Every job that makes the menu busy holds one, so the first of two overlapping jobs to
+// end leaves the other's busy state alone.
 //
-// Work spread over several jobs shares one claim (a std::shared_ptr): the flag goes back when
-// the last job lets go of it.
+// Operations that unlink and link versions (the global switch, a preset's switch, the Valet
+// repair, the start-up pool repair) take a relinking claim, and only one of those is granted at a
+// time: another one gets an empty claim and must leave the versions alone. A holding claim (a
+// background menu job, the Composer update) is always granted. The claim is released when it
+// ends, also when the work throws; an empty claim releases nothing.
+//
+// Work spread over several jobs shares one claim (a std::shared_ptr): it goes back when the last
+// job lets go of it.
 class PhpBusyClaim {
 public:
-  // Tries to take `environment`'s flag.
-  explicit PhpBusyClaim(PhpEnv& environment);
-  // Tries to take the flag of the process's environment.
-  PhpBusyClaim();
+  enum class Kind { relinksVersions, holdsBusy };
+
+  // Tries to take a claim on `environment`.
+  explicit PhpBusyClaim(PhpEnv& environment, Kind kind = Kind::relinksVersions);
+  // Tries to take a claim on the process's environment.
+  explicit PhpBusyClaim(Kind kind = Kind::relinksVersions);
   PhpBusyClaim(PhpBusyClaim&& other) noexcept;
   PhpBusyClaim& operator=(PhpBusyClaim&&) = delete;
   PhpBusyClaim(const PhpBusyClaim&) = delete;
   PhpBusyClaim& operator=(const PhpBusyClaim&) = delete;
   ~PhpBusyClaim();
 
-  // False when the flag was held already.
-  explicit operator bool() const { return flag != nullptr; }
+  // False when a relinking claim was refused because another one is held.
+  explicit operator bool() const { return environment != nullptr; }
 
 private:
-  std::atomic<bool>* flag = nullptr;
+  PhpEnv* environment = nullptr;
+  bool relinks = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "php/active_php_installation.h"
 #include "homebrew/homebrew_package.h"
+#include "php/active_php_installation.h"
 #include "php/php_installation.h"
 
 #include "base/jobs/shared_snapshot.h"
@@ -37,9 +37,26 @@ public:
   PhpEnv(const PhpEnv&) = delete;
   PhpEnv& operator=(const PhpEnv&) = delete;
 
-  // A switch, a Composer update or another long menu job is running. Written by the status menu;
-  // its periodic refresh leaves the installation alone while it is set.
-  std::atomic<bool> isBusy{false};
+  // Whether long jobs hold the environment: busy while any PhpBusyClaim is held (a switch, a
+  // Composer update, a menu job that re-reads the installation), so the first of two overlapping
+  // jobs to end cannot clear it under the other. Any thread.
+  class Busy {
+  public:
+    bool load() const { return holders.load() > 0; }
+    explicit operator bool() const { return load(); }
+    int holderCount() const { return holders.load(); }
+    // Whether a job that unlinks and links versions holds it.
+    bool relinkingVersions() const { return relinking.load(); }
+
+  private:
+    friend class PhpBusyClaim;
+    std::atomic<int> holders{0};
+    std::atomic<bool> relinking{false};
+  };
+
+  // While it is set the status menu shows its busy form and its periodic refresh leaves the
+  // installation alone. Taken and released only through PhpBusyClaim.
+  Busy isBusy;
 
   // Told about a global switch; never kept alive from here.
   std::shared_ptr<PhpSwitcherDelegate> delegate() const { return switcherDelegate.load().lock(); }

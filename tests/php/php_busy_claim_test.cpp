@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -63,6 +64,27 @@ TEST_F(PhpBusyClaimTest, OfManyAtOnceExactlyOneWins) {
   }
   EXPECT_EQ(winners.load(), 1);
   EXPECT_FALSE(php.isBusy.load());
+}
+
+TEST_F(PhpBusyClaimTest, BusyWhileAnyHolderLastsAndOnlyRelinkingIsExclusive) {
+  std::optional<PhpBusyClaim> reload(std::in_place, php, PhpBusyClaim::Kind::holdsBusy);
+  {
+    const PhpBusyClaim aSwitch(php);
+    ASSERT_TRUE(aSwitch);  // a re-read of the installation does not hold up a switch
+    const PhpBusyClaim secondReload(php, PhpBusyClaim::Kind::holdsBusy);
+    EXPECT_TRUE(secondReload);
+    const PhpBusyClaim secondSwitch(php);
+    EXPECT_FALSE(secondSwitch);
+    EXPECT_EQ(php.isBusy.holderCount(), 3);
+    EXPECT_TRUE(php.isBusy.relinkingVersions());
+  }
+  // The switch ended first: the reload still holds the environment busy.
+  EXPECT_TRUE(php.isBusy.load());
+  EXPECT_FALSE(php.isBusy.relinkingVersions());
+  EXPECT_TRUE(PhpBusyClaim(php));  // and versions may be relinked again
+  reload.reset();
+  EXPECT_FALSE(php.isBusy.load());
+  EXPECT_EQ(php.isBusy.holderCount(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,240 @@
+#include "menu/main_menu.h"
+
+#include "base/alerts/better_alert.h"
+#include "base/jobs/jobs.h"
+#include "base/log.h"
+#include "base/settings/preferences.h"
+#include "base/text/localization.h"
+#include "menu/menu_action_routes.h"
+#include "menu/menu_renderer.h"
+#include "menu/menu_service_actions.h"
+#include "menu/status_icon_source.h"
+#include "menu/status_menu.h"
+#include "php/php_env.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+
+#include <utility>
+
+MainMenu::MainMenu(PhpEnv& php, const Preferences& preferences, MainMenuSeams seams,
+                   MenuLocalizer localizer)
+    : php(php), preferences(preferences), seams(std::move(seams)), localizer(std::move(localizer)) {
+  MenuActionRoutes::install(routes, *this, php, this->seams);
+  connect(&tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    if (why == QSystemTrayIcon::Trigger) {
+      popUp();
+    }
+  });
+}
+
+MainMenu::~MainMenu() {
+  tray.setContextMenu(nullptr);
+}
+
+std::shared_ptr<MainMenu> MainMenu::start(MainMenuSeams seams) {
+  auto menu = std::make_shared<MainMenu>(PhpEnv::shared(), Preferences::shared(), std::move(seams));
+  ActiveMainMenu::install(menu);
+  // The status item must go before the application object does; the engine's later calls go
+  // nowhere.
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    connect(application, &QCoreApplication::aboutToQuit, application,
+            [] { ActiveMainMenu::install(std::make_shared<DetachedMainMenu>()); });
+  }
+  menu->tray.show();
+  return menu;
+}
+
+MenuState MainMenu::currentState() const {
+  return MenuState::capture(php, preferences, seams.warningCount ? seams.warningCount() : 0);
+}
+
+void MainMenu::rebuildMenu() {
+  Jobs::onMainThread([self = alive()] {
+    if (self) {
+      self->rebuildNow();
+    }
+  });
+}
+
+void MainMenu::rebuildNow() {
+  MenuItems items = StatusMenu::populate(currentState(), localizer);
+  if (open) {
+    pending = std::move(items);
+    return;
+  }
+  install(std::move(items));
+}
+
+void MainMenu::install(MenuItems items) {
+  auto fresh = std::make_unique<QMenu>();
+  MenuRenderer::render(items, *fresh, [self = alive()](const MenuItem& item) {
+    if (self) {
+      self->routes.perform(item);
+    }
+  });
+  connect(fresh.get(), &QMenu::aboutToShow, this, &MainMenu::menuWillOpen);
+  connect(fresh.get(), &QMenu::aboutToHide, this, &MainMenu::menuDidClose);
+  tray.setContextMenu(fresh.get());
+  std::unique_ptr<QMenu> previous = std::exchange(installed, std::move(fresh));
+  installedTree = std::move(items);
+  if (previous && previous->isVisible()) {
+    previous.release()->deleteLater();
+  }
+}
+
+void MainMenu::setBusyImage() {
+  Jobs::onMainThread([self = alive()] {
+    if (self) {
+      self->applyIcon(IconState{IconState::Kind::busy, {}, {}});
+    }
+  });
+}
+
+void MainMenu::refreshIcon() {
+  Jobs::onMainThread([self = alive()] {
+    if (!self) {
+      return;
+    }
+    const auto installation = self->php.currentInstall();
+    self->applyIcon(
+        IconState::choose(self->php.isBusy.load(),
+                          self->preferences.isEnabled(PreferenceName::shouldDisplayDynamicIcon),
+                          self->preferences.isEnabled(PreferenceName::fullPhpVersionDynamicIcon),
+                          installation ? installation->version() : std::nullopt,
+                          self->preferences.cachedString(PreferenceName::iconTypeToDisplay)
+                              .value_or(QStringLiteral("php"))));
+  });
+}
+
+void MainMenu::applyIcon(const IconState& state) {
+  icon = state;
+  tray.setIcon(statusIcon(state));
+  const auto installation = php.currentInstall();
+  if (installation && installation->version()) {
+    tray.setToolTip(
+        localizer(QStringLiteral("mi_status_tooltip"), {installation->version()->fullText()}));
+  }
+}
+
+void MainMenu::restartPhpFpm() {
+  Jobs::run([actions = ActiveMenuServiceActions::shared()] { actions->restartPhpFpm(); });
+}
+
+void MainMenu::restartNginx() {
+  Jobs::run([actions = ActiveMenuServiceActions::shared()] { actions->restartNginx(); });
+}
+
+void MainMenu::replaceActiveInstallation() {
+  if (seams.readActiveInstallation) {
+    php.setCurrentInstall(seams.readActiveInstallation());
+  }
+}
+
+void MainMenu::reloadServicesInBackground() const {
+  if (seams.reloadServicesStatus) {
+    Jobs::run(seams.reloadServicesStatus);
+  }
+}
+
+void MainMenu::refreshActiveInstallation() {
+  if (php.isBusy.load()) {
+    Log::performance(QStringLiteral("Skipping version refresh due to busy status!"));
+    return;
+  }
+  replaceActiveInstallation();
+  refreshIcon();
+  rebuildMenu();
+}
+
+void MainMenu::reloadCorvaneMenuInForeground() {
+  Log::performance(QStringLiteral("The menu will be reloaded..."));
+  Jobs::onMainThread([self = alive()] {
+    if (!self) {
+      return;
+    }
+    if (self->php.isBusy.load()) {
+      Log::performance(QStringLiteral("Skipping version refresh due to busy status!"));
+    } else {
+      self->replaceActiveInstallation();
+    }
+    self->refreshIcon();
+    self->rebuildMenu();
+    if (self->seams.reloadServicesStatus) {
+      Jobs::run(self->seams.reloadServicesStatus, [](std::future<void> done) {
+        done.get();
+        Log::performance(QStringLiteral("The menu has been reloaded!"));
+      });
+    }
+  });
+}
+
+void MainMenu::showIncompatiblePhpVersionsAlert() {
+  Jobs::onMainThread([self = alive()] {
+    if (!self) {
+      return;
+    }
+    BetterAlert()
+        .withInformation(
+            "startup.unsupported_versions_explanation.title",
+            AlertText(QStringLiteral("startup.unsupported_versions_explanation.subtitle"),
+                      {incompatibleVersionLines(self->php.incompatiblePhpVersions())}),
+            "startup.unsupported_versions_explanation.desc")
+        .withPrimary("generic.ok")
+        .show();
+  });
+}
+
+QString MainMenu::incompatibleVersionLines(const QStringList& versions) {
+  QStringList lines;
+  for (const QString& version : versions) {
+    lines << QStringLiteral("• PHP ") + version;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void MainMenu::popUp() {
+  const QRect place = tray.geometry();
+  popUpAt(place.isValid() ? place.bottomLeft() : QCursor::pos());
+}
+
+void MainMenu::popUpAt(const QPoint& position) {
+  if (pending && !open) {
+    MenuItems items = std::move(*pending);
+    pending.reset();
+    install(std::move(items));
+  }
+  if (!installed) {
+    rebuildNow();
+  }
+  if (installed && !installed->isVisible()) {
+    installed->popup(position);
+  }
+}
+
+void MainMenu::menuWillOpen() {
+  open = true;
+  if (seams.setHotkeyPaused) {
+    seams.setHotkeyPaused(true);
+  }
+  reloadServicesInBackground();
+}
+
+// A rebuild kept while the menu was open is installed from the main queue: the action chosen in
+// the closing menu is triggered after this signal, from the menu that is still in place.
+void MainMenu::menuDidClose() {
+  open = false;
+  if (seams.setHotkeyPaused) {
+    seams.setHotkeyPaused(false);
+  }
+  if (pending) {
+    Jobs::onMainThread([self = alive()] {
+      if (self && self->pending && !self->open) {
+        MenuItems items = std::move(*self->pending);
+        self->pending.reset();
+        self->install(std::move(items));
+      }
+    });
+  }
+}

@@ -1,0 +1,80 @@
+#include "menu/menu_renderer.h"
+
+#include "menu/embedded_view_factory.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTextDocumentFragment>
+#include <QWidgetAction>
+
+namespace {
+
+// A title shows as it is: an "&" in it is no mnemonic marker.
+QString actionText(const MenuItem& item) {
+  return MenuRenderer::displayedTitle(item).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void addEntry(const MenuItem& item, QMenu& menu, const MenuRenderer::Perform& perform) {
+  if (!item.submenu.empty()) {
+    auto* submenu = new QMenu(actionText(item), &menu);
+    submenu->setToolTipsVisible(true);
+    MenuRenderer::render(item.submenu, *submenu, perform);
+    QAction* action = menu.addMenu(submenu);
+    action->setToolTip(item.toolTip);
+    return;
+  }
+  QAction* action = menu.addAction(actionText(item));
+  action->setEnabled(item.enabled());
+  if (item.checked) {
+    action->setCheckable(true);
+    action->setChecked(true);
+  }
+  if (!item.keyEquivalent.isEmpty()) {
+    action->setShortcut(item.keyEquivalent.keySequence());
+    action->setShortcutVisibleInContextMenu(true);
+  }
+  if (!item.toolTip.isEmpty()) {
+    action->setToolTip(item.toolTip);
+  }
+  if (item.action) {
+    QObject::connect(action, &QAction::triggered, action, [perform, item] { perform(item); });
+  }
+}
+
+void addView(const EmbeddedView& view, QMenu& menu) {
+  auto* action = new QWidgetAction(&menu);
+  action->setDefaultWidget(makeEmbeddedView(view, nullptr));
+  menu.addAction(action);
+}
+
+}  // namespace
+
+void MenuRenderer::render(const MenuItems& items, QMenu& menu, const Perform& perform) {
+  menu.setToolTipsVisible(true);
+  for (const MenuItem& item : items) {
+    switch (item.kind) {
+      case MenuItem::Kind::separator:
+        menu.addSeparator();
+        break;
+      case MenuItem::Kind::view:
+        if (item.view) {
+          addView(*item.view, menu);
+        }
+        break;
+      case MenuItem::Kind::entry:
+        addEntry(item, menu, perform);
+        break;
+    }
+  }
+}
+
+QString MenuRenderer::displayedTitle(const MenuItem& item) {
+  if (!item.titleIsHtml) {
+    return item.title;
+  }
+  return QTextDocumentFragment::fromHtml(item.title)
+      .toPlainText()
+      .replace(QChar::LineSeparator, QStringLiteral(" · "))
+      .replace(QLatin1Char('\n'), QStringLiteral(" · "))
+      .trimmed();
+}

@@ -1,0 +1,210 @@
+#include "main_menu_fixture.h"
+
+#include "php/php_busy_claim.h"
+#include "support/captured_log.h"
+#include "support/in_memory_shared_preferences.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class MainMenuScheduling : public MainMenuTest {
+protected:
+  void SetUp() override { menu = make(); }
+};
+
+TEST_F(MainMenuScheduling, ARebuildChangesNothingUntilTheMainQueueRuns) {
+  menu->rebuildMenu();
+  menu->refreshIcon();
+  EXPECT_EQ(menu->menu(), nullptr);
+  EXPECT_TRUE(menu->tree().empty());
+  EXPECT_FALSE(menu->iconState().has_value());
+
+  drain();
+  ASSERT_NE(menu->menu(), nullptr);
+  EXPECT_EQ(menu->tree(), StatusMenu::populate(menu->currentState(), menu_outline::keyLocalizer()));
+  EXPECT_EQ(menu->iconState(), (IconState{IconState::Kind::textWithLogo, QStringLiteral("8.1"),
+                                          QStringLiteral("php")}));
+  EXPECT_EQ(menu->statusItem().contextMenu(), menu->menu());
+}
+
+TEST_F(MainMenuScheduling, TheLastOfTwoRebuildsWins) {
+  menu->rebuildMenu();
+  warnings = 4;
+  menu->rebuildMenu();
+  drain();
+  EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(4)")));
+}
+
+TEST_F(MainMenuScheduling, RebuildsAskedForFromWorkersAreBuiltOnTheMainThread) {
+  auto asked = Jobs::run([target = menu.get()] {
+    target->setBusyImage();
+    target->rebuildMenu();
+  });
+  ASSERT_TRUE(pumpEventsUntilReady(asked));
+  drain();
+  EXPECT_NE(menu->menu(), nullptr);
+  EXPECT_EQ(menu->iconState()->kind, IconState::Kind::busy);
+}
+
+TEST_F(MainMenuScheduling, ARebuildWhileTheMenuIsOpenWaitsUntilItCloses) {
+  menu->rebuildMenu();
+  drain();
+  const QPointer<QMenu> first = menu->menu();
+  menu->popUpAt(QPoint(10, 10));
+  ASSERT_TRUE(menu->isMenuOpen());
+
+  warnings = 2;
+  menu->rebuildMenu();
+  warnings = 5;
+  menu->rebuildMenu();
+  drain();
+  EXPECT_EQ(menu->menu(), first.data()) << "the open menu stays in place";
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_TRUE(menu->hasPendingRebuild());
+  EXPECT_FALSE(installedOutline().contains(QStringLiteral("mi_recommendations_count")));
+
+  // An entry chosen in the closing menu still reaches its handler.
+  for (QAction* action : first->actions()) {
+    if (action->text() == QLatin1String("mi_quit")) {
+      first->hide();
+      action->trigger();
+    }
+  }
+  drain();
+  EXPECT_NE(menu->menu(), first.data());
+  EXPECT_TRUE(first.isNull()) << "the replaced menu is gone";
+  EXPECT_FALSE(menu->hasPendingRebuild());
+  EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(5)")));
+}
+
+TEST_F(MainMenuScheduling, OpeningAgainBeforeTheKeptRebuildIsInstalledShowsIt) {
+  menu->rebuildMenu();
+  drain();
+  menu->popUpAt(QPoint(10, 10));
+  warnings = 1;
+  menu->rebuildMenu();
+  drain();
+  menu->menu()->hide();
+  menu->popUpAt(QPoint(10, 10));  // before the main queue has installed the kept rebuild
+  EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(1)")));
+  EXPECT_TRUE(menu->menu()->isVisible());
+  menu->menu()->hide();
+  drain();
+  EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(1)")));
+}
+
+TEST_F(MainMenuScheduling, OpeningPausesTheHotkeyAndReloadsTheServicesClosingResumes) {
+  menu->rebuildMenu();
+  drain();
+  menu->popUpAt(QPoint(0, 0));
+  EXPECT_EQ(hotkeyPauses, std::vector<bool>{true});
+  ASSERT_TRUE(pumpEventsUntil([this] { return serviceReloads.load() == 1; }));
+  menu->menu()->hide();
+  EXPECT_EQ(hotkeyPauses, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(menu->isMenuOpen());
+}
+
+TEST_F(MainMenuScheduling, OpeningWithoutAHotkeySeamStillReloadsTheServices) {
+  MainMenuSeams bare = seams();
+  bare.setHotkeyPaused = nullptr;
+  MainMenu plain(*php, Preferences::shared(), bare, menu_outline::keyLocalizer());
+  plain.popUpAt(QPoint(0, 0));  // builds the menu at once when none is there yet
+  ASSERT_NE(plain.menu(), nullptr);
+  EXPECT_TRUE(plain.isMenuOpen());
+  plain.menu()->hide();
+  EXPECT_TRUE(pumpEventsUntil([this] { return serviceReloads.load() == 1; }));
+  EXPECT_TRUE(hotkeyPauses.empty());
+}
+
+TEST_F(MainMenuScheduling, AClickOnTheStatusItemOpensTheMenu) {
+  menu->rebuildMenu();
+  drain();
+  Q_EMIT menu->statusItem().activated(QSystemTrayIcon::Context);
+  EXPECT_FALSE(menu->isMenuOpen());
+  Q_EMIT menu->statusItem().activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(menu->isMenuOpen());
+  EXPECT_TRUE(menu->menu()->isVisible());
+  menu->menu()->hide();
+}
+
+TEST_F(MainMenuScheduling, ThePeriodicRefreshIsSkippedWhileBusy) {
+  {
+    const PhpBusyClaim aSwitch(*php);
+    CapturedLog log(Log::Verbosity::performance);
+    menu->refreshActiveInstallation();
+    drain();
+    EXPECT_TRUE(
+        log.qText().contains(QStringLiteral("Skipping version refresh due to busy status!")));
+    EXPECT_EQ(reads.load(), 0);
+    EXPECT_EQ(menu->menu(), nullptr);
+  }
+  menu->refreshActiveInstallation();
+  EXPECT_EQ(reads.load(), 1);
+  drain();
+  EXPECT_NE(menu->menu(), nullptr);
+}
+
+TEST_F(MainMenuScheduling, TheForegroundReloadWhileBusyStillRefreshesEverything) {
+  const PhpBusyClaim aSwitch(*php);
+  menu->reloadCorvaneMenuInForeground();
+  EXPECT_EQ(menu->menu(), nullptr);
+  drain();
+  EXPECT_EQ(reads.load(), 0);
+  ASSERT_NE(menu->menu(), nullptr);
+  EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_busy")));
+  EXPECT_EQ(menu->iconState()->kind, IconState::Kind::busy);
+  EXPECT_TRUE(pumpEventsUntil([this] { return serviceReloads.load() == 1; }));
+}
+
+// The icon follows the settings once the job runs; the drawing is the icon source's.
+TEST_F(MainMenuScheduling, TheIconFollowsBusyAndTheSettings) {
+  {
+    const PhpBusyClaim reload(*php, PhpBusyClaim::Kind::holdsBusy);
+    menu->refreshIcon();
+    drain();
+    EXPECT_EQ(menu->iconState()->kind, IconState::Kind::busy);
+  }
+  {
+    const ScopedPreference full(PreferenceName::fullPhpVersionDynamicIcon, true);
+    menu->refreshIcon();
+    drain();
+    EXPECT_EQ(menu->iconState()->text, QStringLiteral("8.1.27"));
+    EXPECT_TRUE(menu->statusItem().toolTip().contains(QStringLiteral("8.1.27")));
+  }
+  {
+    const ScopedPreference dynamic(PreferenceName::shouldDisplayDynamicIcon, false);
+    menu->refreshIcon();
+    drain();
+    EXPECT_EQ(menu->iconState()->kind, IconState::Kind::staticIcon);
+  }
+}
+
+TEST(MainMenuTexts, TheUnsupportedVersionsAreListedOnePerLine) {
+  EXPECT_EQ(MainMenu::incompatibleVersionLines({QStringLiteral("7.0"), QStringLiteral("5.6")}),
+            QStringLiteral("• PHP 7.0\n• PHP 5.6"));
+  EXPECT_EQ(MainMenu::incompatibleVersionLines({}), QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainMenuScheduling, TheStateIsTakenFromTheEnvironmentAndTheSettings) {
+  warnings = 3;
+  const ScopedPreference limits(PreferenceName::displayLimitsWidget, false);
+  const MenuState state = menu->currentState();
+  EXPECT_EQ(state.activeShortVersion(), QStringLiteral("8.1"));
+  EXPECT_FALSE(state.hasErrorState);
+  ASSERT_EQ(state.extensions.size(), 1);
+  EXPECT_EQ(state.extensions[0]->name(), QStringLiteral("intl"));
+  EXPECT_EQ(state.xdebugModes, QStringList{QStringLiteral("debug")});
+  EXPECT_FALSE(state.displayLimitsWidget);
+  EXPECT_TRUE(state.displayExtensions);
+  EXPECT_EQ(state.warningCount, 3);
+  EXPECT_FALSE(state.busy);
+  const PhpBusyClaim reload(*php, PhpBusyClaim::Kind::holdsBusy);
+  EXPECT_TRUE(menu->currentState().busy);
+}
+
+}  // namespace

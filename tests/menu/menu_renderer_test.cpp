@@ -1,0 +1,140 @@
+#include "menu/menu_renderer.h"
+#include "menu/status_menu.h"
+#include "menu_outline.h"
+#include "menu_states.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// One line per QAction, in the form both sides can give: what a person sees and can do.
+void describeMenu(const QMenu& menu, int depth, QStringList& lines) {
+  const QString indent(depth * 2, QLatin1Char(' '));
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) {
+      lines << indent + QStringLiteral("---");
+    } else if (auto* view = qobject_cast<QWidgetAction*>(action)) {
+      auto* label = qobject_cast<QLabel*>(view->defaultWidget());
+      lines << indent + QStringLiteral("[view] ") + (label ? label->text() : QString());
+    } else if (action->menu()) {
+      lines << indent + action->text() + QStringLiteral(" >");
+      describeMenu(*action->menu(), depth + 1, lines);
+    } else {
+      lines << indent + action->text() + QStringLiteral(" | ") +
+                   action->shortcut().toString(QKeySequence::PortableText) +
+                   (action->isChecked() ? QStringLiteral(" | on") : QString()) +
+                   (action->isEnabled() ? QString() : QStringLiteral(" | disabled")) +
+                   (action->toolTip() != action->text() ? QStringLiteral(" | ") + action->toolTip()
+                                                        : QString());
+    }
+  }
+}
+
+// Qt reads a single "&" as a mnemonic marker; a title's own "&" is stored doubled.
+QString escaped(QString title) {
+  return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void describeTree(const MenuItems& items, int depth, QStringList& lines) {
+  const QString indent(depth * 2, QLatin1Char(' '));
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItem::Kind::separator) {
+      lines << indent + QStringLiteral("---");
+    } else if (item.kind == MenuItem::Kind::view) {
+      const bool limits = item.view->kind == EmbeddedView::Kind::limits;
+      const bool services = item.view->kind == EmbeddedView::Kind::services;
+      lines << indent + QStringLiteral("[view] ") +
+                   (limits ? QStringLiteral("memory_limit %1 · post_max_size %2 · "
+                                            "upload_max_filesize %3")
+                                 .arg(item.view->memoryLimit, item.view->postMaxSize,
+                                      item.view->uploadMaxFilesize)
+                    : services ? QStringLiteral("Services")
+                               : item.view->text);
+    } else if (!item.submenu.empty()) {
+      lines << indent + escaped(item.title) + QStringLiteral(" >");
+      describeTree(item.submenu, depth + 1, lines);
+    } else {
+      lines << indent + escaped(MenuRenderer::displayedTitle(item)) + QStringLiteral(" | ") +
+                   item.keyEquivalent.keySequence().toString(QKeySequence::PortableText) +
+                   (item.checked ? QStringLiteral(" | on") : QString()) +
+                   (item.enabled() ? QString() : QStringLiteral(" | disabled")) +
+                   (item.toolTip.isEmpty() ? QString() : QStringLiteral(" | ") + item.toolTip);
+    }
+  }
+}
+
+MenuState richState() {
+  MenuState state = menu_states::idle();
+  state.incompatibleVersions = {QStringLiteral("7.0")};
+  state.warningCount = 2;
+  state.presets = QList<Preset>{menu_states::preset(QStringLiteral("Fast"), std::nullopt, 1)};
+  return state;
+}
+
+TEST(MenuRenderer, TheRenderedMenuMirrorsTheTree) {
+  const MenuItems items = StatusMenu::populate(richState(), menu_outline::keyLocalizer());
+  QMenu menu;
+  MenuRenderer::render(items, menu, [](const MenuItem&) {});
+
+  QStringList rendered;
+  describeMenu(menu, 0, rendered);
+  QStringList expected;
+  describeTree(items, 0, expected);
+  EXPECT_EQ(rendered.join(QLatin1Char('\n')).toStdString(),
+            expected.join(QLatin1Char('\n')).toStdString());
+}
+
+TEST(MenuRenderer, AnAmpersandInATitleIsShownNotTakenForAMnemonic) {
+  QMenu menu;
+  MenuRenderer::render({MenuItem::entry(QStringLiteral("First Aid & Services"))}, menu,
+                       [](const MenuItem&) {});
+  EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("First Aid && Services"));
+  EXPECT_EQ(menu.actions().at(0)->iconText(), QStringLiteral("First Aid & Services"));
+}
+
+TEST(MenuRenderer, ChoosingAnEntryHandsOverItsNodeWithThePayload) {
+  const MenuItems items = StatusMenu::populate(richState(), menu_outline::keyLocalizer());
+  QMenu menu;
+  std::vector<MenuItem> performed;
+  MenuRenderer::render(items, menu, [&](const MenuItem& item) { performed.push_back(item); });
+
+  for (QAction* action : menu.actions()) {
+    if (action->text() == QLatin1String("mi_php_switch 7.4 (php@7.4)")) {
+      action->trigger();
+    }
+  }
+  ASSERT_EQ(performed.size(), 1U);
+  EXPECT_EQ(performed[0].action, MenuAction::switchToPhpVersion);
+  EXPECT_EQ(performed[0].payload, MenuPayload(PhpVersionPayload{QStringLiteral("7.4")}));
+}
+
+TEST(MenuRenderer, ShortcutsFollowTheLayoutsModifiers) {
+  EXPECT_EQ(KeyEquivalent::withCommand(QStringLiteral("1")).keySequence(),
+            QKeySequence(QStringLiteral("Ctrl+1")));
+  EXPECT_EQ((KeyEquivalent{QStringLiteral("g"), KeyEquivalent::shift}).keySequence(),
+            QKeySequence(QStringLiteral("Shift+G")));
+  EXPECT_EQ((KeyEquivalent{QStringLiteral("s"), KeyEquivalent::command | KeyEquivalent::shift})
+                .keySequence(),
+            QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  EXPECT_EQ((KeyEquivalent{QStringLiteral("3"), KeyEquivalent::option}).keySequence(),
+            QKeySequence(QStringLiteral("Alt+3")));
+  EXPECT_TRUE(KeyEquivalent::none().keySequence().isEmpty());
+}
+
+TEST(MenuRenderer, APresetShowsItsDescriptionAsPlainText) {
+  const MenuItem item = MenuItem::forPreset(
+      menu_states::preset(QStringLiteral("Fast & <i>lean</i>"), QStringLiteral("8.2"), 1));
+  const QString shown = MenuRenderer::displayedTitle(item);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Fast & lean · Switches to PHP 8.2")))
+      << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QLatin1Char('<')));
+}
+
+}  // namespace
