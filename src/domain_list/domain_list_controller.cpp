@@ -156,7 +156,7 @@ DomainListController& DomainListController::shared() {
     controller->switchToPhpVersion = [](const QString& version) {
       ActiveMainMenu::shared()->switchIfAvailable(version);
     };
-    controller->switchRunning = [] { return PhpEnv::shared().isBusy.load(); };
+    controller->switchRunning = [] { return PhpEnv::shared().isBusy.relinkingVersions(); };
   }
   return *controller;
 }

@@ -238,3 +238,31 @@ void MainMenu::menuDidClose() {
     });
   }
 }
+
+// The engine's requests run the same handlers as the menu's entries.
+void MainMenu::stopValetServices() { routes.perform(MenuAction::stopValetServices, {}); }
+
+void MainMenu::restartValetServices() { routes.perform(MenuAction::restartValetServices, {}); }
+
+void MainMenu::restartDnsMasq() { routes.perform(MenuAction::restartDnsMasq, {}); }
+
+void MainMenu::openActiveConfigFolder() { routes.perform(MenuAction::openActiveConfigFolder, {}); }
+
+void MainMenu::openGlobalComposerFolder() {
+  routes.perform(MenuAction::openGlobalComposerFolder, {});
+}
+
+void MainMenu::openValetConfigFolder() { routes.perform(MenuAction::openValetConfigFolder, {}); }
+
+void MainMenu::openPhpInfo() { routes.perform(MenuAction::openPhpInfo, {}); }
+
+void MainMenu::switchIfAvailable(const QString& version) {
+  if (!php.availablePhpVersions().contains(version)) {
+    Log::warning(QStringLiteral("PHP ") + version +
+                 QStringLiteral(" is not available, so no switch was started."));
+    return;
+  }
+  routes.perform(MenuAction::switchToPhpVersion, PhpVersionPayload{version});
+}
+
+void MainMenu::openMenuFromHotkey() { popUp(); }

@@ -62,6 +62,15 @@ public:
   void restartPhpFpm() override;
   void restartNginx() override;
   void reloadCorvaneMenuInBackground() override;
+  void stopValetServices() override;
+  void restartValetServices() override;
+  void restartDnsMasq() override;
+  void openActiveConfigFolder() override;
+  void openGlobalComposerFolder() override;
+  void openValetConfigFolder() override;
+  void openPhpInfo() override;
+  void switchIfAvailable(const QString& version) override;
+  void openMenuFromHotkey() override;
 
   // The periodic refresh: unless busy, reads the installation anew, then refreshes icon and menu.
   void refreshActiveInstallation();
