@@ -1,5 +1,6 @@
 #include "menu/menu_bar_icon.h"
 
+#include "base/platform_dialect.h"
 #include "menu/menu_bar_image_generator.h"
 #include "menu/status_icon_choice.h"
 #include "menu/tray_icon_fit.h"
@@ -18,8 +19,19 @@ QImage statusImage(const StatusIconState& state) {
   return MenuBarImageGenerator::renderTextWithLogo(choice.text, choice.iconType);
 }
 
+QImage trayPicture(const StatusIconState& state) {
+  if constexpr (PlatformDialect::isMacOS) {
+    return statusImage(state);
+  }
+  const StatusIconChoice choice = StatusIconChoice::decide(state);
+  if (choice.kind == StatusIconChoice::Kind::textWithLogo) {
+    return MenuBarImageGenerator::renderText(choice.text);
+  }
+  return statusImage(state);
+}
+
 QIcon statusIcon(const StatusIconState& state) {
-  return TrayIconFit::iconFor(statusImage(state));
+  return TrayIconFit::iconFor(trayPicture(state));
 }
 
 QString statusToolTip(const StatusIconState& state) {

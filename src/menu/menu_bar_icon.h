@@ -18,7 +18,12 @@
 // without its logo), black on clear.
 QImage statusImage(const StatusIconState& state);
 
-// That picture fitted to this platform's tray.
+// What this platform's tray shows before the fit: the menu bar's picture on macOS. A square tray
+// icon leaves no room for a logo beside the text, which would shrink the version below
+// legibility, so there the version text is drawn alone.
+QImage trayPicture(const StatusIconState& state);
+
+// The tray's picture fitted to this platform's tray.
 QIcon statusIcon(const StatusIconState& state);
 
 // The tool tip: the linked PHP's full version, or what the item stands for while it is busy.

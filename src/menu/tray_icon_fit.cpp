@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include <algorithm>
+
 QImage TrayIconFit::tinted(const QImage& drawn, const QColor& colour) {
   QImage image = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
@@ -18,16 +20,38 @@ QImage TrayIconFit::tinted(const QImage& drawn, const QColor& colour) {
 QImage TrayIconFit::fitSquare(const QImage& drawn, const QColor& colour, int side) {
   QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
   square.fill(Qt::transparent);
-  if (drawn.isNull() || drawn.width() <= 0 || drawn.height() <= 0) {
+  const QRect visible = visibleBounds(drawn);
+  if (visible.isEmpty()) {
     return square;
   }
-  const QSizeF fitted = QSizeF(drawn.size()).scaled(QSizeF(side, side), Qt::KeepAspectRatio);
+  const QSizeF fitted = QSizeF(visible.size()).scaled(QSizeF(side, side), Qt::KeepAspectRatio);
   const QRectF target((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted.width(),
                       fitted.height());
   QPainter painter(&square);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target, tinted(drawn, colour), QRectF(drawn.rect()));
+  painter.drawImage(target, tinted(drawn, colour), QRectF(visible));
   return square;
+}
+
+QRect TrayIconFit::visibleBounds(const QImage& drawn) {
+  int left = drawn.width();
+  int right = -1;
+  int top = drawn.height();
+  int bottom = -1;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      if (qAlpha(drawn.pixel(x, y)) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  if (right < 0) {
+    return {};
+  }
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QIcon TrayIconFit::iconFor(const QImage& drawn) {

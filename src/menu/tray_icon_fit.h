@@ -15,12 +15,17 @@ public:
   // The side of the square canvas; the tray scales it down to its own size.
   static constexpr int squareSide = 64;
 
-  // `drawn` scaled to fit a square of `side` (never past its width or height), centred, every
-  // pixel painted in `colour` with its own opacity.
+  // The visible part of `drawn` (its clear margins cut off) scaled to fit a square of `side`
+  // (never past its width or height), centred, every pixel painted in `colour` with its own
+  // opacity.
   static QImage fitSquare(const QImage& drawn, const QColor& colour, int side = squareSide);
 
   // Every pixel of `drawn` painted in `colour`, keeping its opacity.
   static QImage tinted(const QImage& drawn, const QColor& colour);
+
+  // The smallest rectangle holding every pixel of `drawn` that is not fully clear; empty when
+  // there is none.
+  static QRect visibleBounds(const QImage& drawn);
 
   // The tray's icon of this platform for `drawn`.
   static QIcon iconFor(const QImage& drawn);

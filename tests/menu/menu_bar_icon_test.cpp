@@ -208,7 +208,10 @@ TEST(TrayIconFitTest, ASquareTrayGetsThePictureScaledToFitCentredInThePaletteCol
   ASSERT_FALSE(columns.isEmpty());
   EXPECT_LE(columns.first(), 2);
   EXPECT_GE(columns.last(), 61);
-  const int expectedHeight = qRound(64.0 * drawn.height() / drawn.width());
+  const QRect visible = TrayIconFit::visibleBounds(drawn);
+  ASSERT_FALSE(visible.isEmpty());
+  EXPECT_LT(visible.width(), drawn.width());  // the clear margins are cut off
+  const int expectedHeight = qRound(64.0 * visible.height() / visible.width());
   int top = -1;
   int bottom = -1;
   for (int y = 0; y < 64; ++y) {
@@ -239,17 +242,22 @@ TEST(TrayIconFitTest, ASquareTrayGetsThePictureScaledToFitCentredInThePaletteCol
   EXPECT_TRUE(inkedColumns(TrayIconFit::fitSquare(QImage(), colour, 16)).isEmpty());
 }
 
-TEST(TrayIconFitTest, TheTrayIconIsASquareOnLinuxAndAMaskOnMacOS) {
-  const QImage drawn =
-      MenuBarImageGenerator::renderTextWithLogo(QStringLiteral("8.1"), QStringLiteral("php"));
-  const QIcon icon = TrayIconFit::iconFor(drawn);
+TEST(TrayIconFitTest, TheLinuxTrayShowsTheVersionAloneInASquareAndMacOSTheMask) {
+  const StatusIconState withLogo{false, true, false, QStringLiteral("elephant"), version(8, 1, 2)};
+  const QIcon icon = statusIcon(withLogo);
   if constexpr (PlatformDialect::isMacOS) {
     EXPECT_TRUE(icon.isMask());
-  } else {
-    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(64, 64)});
-    EXPECT_TRUE(samePixels(icon.pixmap(QSize(64, 64)).toImage(),
-                           TrayIconFit::fitSquare(drawn, TrayIconFit::trayColour())));
+    EXPECT_TRUE(samePixels(trayPicture(withLogo), statusImage(withLogo)));
+    return;
   }
+  EXPECT_TRUE(
+      samePixels(trayPicture(withLogo), MenuBarImageGenerator::renderText(QStringLiteral("8.1"))));
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(64, 64)});
+  EXPECT_TRUE(samePixels(icon.pixmap(QSize(64, 64)).toImage(),
+                         TrayIconFit::fitSquare(trayPicture(withLogo), TrayIconFit::trayColour())));
+  // The busy and static images keep their pictures.
+  const StatusIconState busy{true, true, false, QStringLiteral("php"), version(8, 1, 2)};
+  EXPECT_TRUE(samePixels(trayPicture(busy), statusImage(busy)));
 }
 
 }  // namespace
