@@ -49,6 +49,12 @@ bool writeNewFile(const QString& path, const QByteArray& bytes) {
 }
 
 std::optional<QString> makePrivateFolder(const QString& tempFolder) {
+  // Qt gives an empty temp path when TMPDIR names nothing: never fall back to the root folder.
+  if (tempFolder.isEmpty() || !QFileInfo(tempFolder).isDir()) {
+    Log::error(QStringLiteral("There is no temporary folder to make the phpinfo page in: '") +
+               tempFolder + QLatin1Char('\''));
+    return std::nullopt;
+  }
   QByteArray pattern = QFile::encodeName(tempFolder + QStringLiteral("/corvane_phpinfo.XXXXXX"));
   if (::mkdtemp(pattern.data()) == nullptr) {
     Log::error(QStringLiteral("Could not create a private folder in ") + tempFolder +
