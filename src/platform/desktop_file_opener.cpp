@@ -43,7 +43,10 @@ void openUrlOnDesktop(const QUrl& url) {
 }  // namespace
 
 DesktopFileOpener::DesktopFileOpener()
-    : DesktopFileOpener(Desktop{&openUrlOnDesktop, &DesktopFileOpener::showItemsOverDBus}) {
+    : DesktopFileOpener(Desktop{
+          &openUrlOnDesktop, [](const QList<QUrl>& items, std::function<void()> failed) {
+            return showItemsOverDBus(QDBusConnection::sessionBus(), items, std::move(failed));
+          }}) {
 }
 
 DesktopFileOpener::DesktopFileOpener(Desktop desktop) : desktop(std::move(desktop)) {
@@ -77,8 +80,8 @@ QString DesktopFileOpener::folderToOpen(const QString& path) {
   return info.absolutePath();
 }
 
-bool DesktopFileOpener::showItemsOverDBus(const QList<QUrl>& items, std::function<void()> failed) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+bool DesktopFileOpener::showItemsOverDBus(QDBusConnection bus, const QList<QUrl>& items,
+                                          std::function<void()> failed) {
   if (!bus.isConnected() || !fileManagerIsOffered(bus)) {
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include "base/files/file_opener_protocol.h"
 
+#include <QDBusConnection>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -32,8 +33,9 @@ public:
   // The folder opened in place of a reveal: a folder itself, or the folder a file is in.
   static QString folderToOpen(const QString& path);
 
-  // The freedesktop request over the session bus.
-  static bool showItemsOverDBus(const QList<QUrl>& items, std::function<void()> failed);
+  // The freedesktop request over `bus`; the default desktop uses the session bus.
+  static bool showItemsOverDBus(QDBusConnection bus, const QList<QUrl>& items,
+                                std::function<void()> failed);
 
 private:
   static void reveal(const Desktop& desktop, const QString& path);
