@@ -14,9 +14,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeySequence>
+#include <QMenu>
 #include <QPainter>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <atomic>
 #include <chrono>
@@ -163,6 +166,39 @@ void renderViews(const QDir& folder) {
   save(grabbed(panel, 320), folder, QStringLiteral("header_and_limits"));
 }
 
+// The embedded views inside a real QMenu, between ordinary entries, as the status menu holds them.
+void renderMenuSample(const QDir& folder) {
+  const QStringList userServices{QStringLiteral("redis"), QStringLiteral("mailpit")};
+  FixtureServices services(userServices);
+  services.show({Service::Status::active, Service::Status::active, Service::Status::inactive,
+                 Service::Status::active, Service::Status::active},
+                true);
+  QMenu menu;
+  menu.addAction(HeaderView::makeAction(QStringLiteral("Global version: PHP 8.3.4"), &menu,
+                                        HeaderViewModel::versionHeaderMinimumWidth));
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("Switch to PHP 8.3 (php)"))->setEnabled(false);
+  menu.addAction(QStringLiteral("Switch to PHP 8.2 (php@8.2)"))->setShortcut(QKeySequence("Ctrl+2"));
+  menu.addSeparator();
+  menu.addAction(ServicesView::makeAction(services, &menu));
+  menu.addSeparator();
+  menu.addAction(HeaderView::makeAction(QStringLiteral("Configuration"), &menu));
+  menu.addAction(QStringLiteral("Locate PHP configuration file"))->setShortcut(QKeySequence("Ctrl+C"));
+  menu.addAction(QStringLiteral("Show phpinfo()"))->setShortcut(QKeySequence("Ctrl+I"));
+  menu.addSeparator();
+  menu.addAction(StatsView::makeAction(
+      LimitsViewModel::of(QStringLiteral("512MB"), QStringLiteral("64MB"), QStringLiteral("∞")),
+      &menu));
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("Quit"))->setShortcut(QKeySequence("Ctrl+Q"));
+  menu.ensurePolished();
+  menu.adjustSize();
+  menu.show();
+  QApplication::processEvents();
+  save(menu.grab().toImage(), folder, QStringLiteral("menu_sample"));
+  menu.hide();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,5 +219,6 @@ int main(int argc, char** argv) {
   renderIcons(folder);
   renderServices(folder);
   renderViews(folder);
+  renderMenuSample(folder);
   return 0;
 }

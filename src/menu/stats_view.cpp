@@ -23,6 +23,12 @@ QWidget* makeColumn(const LimitsViewModel::Column& column, QWidget* parent) {
   font.setPixelSize(LimitsViewModel::valuePixelSize);
   font.setWeight(QFont::Medium);
   value->setFont(font);
+  // The entry holding the block is disabled so the menu never highlights it; the values keep
+  // the ordinary text colour all the same.
+  QPalette palette = value->palette();
+  palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                   palette.color(QPalette::Active, QPalette::WindowText));
+  value->setPalette(palette);
   layout->addWidget(caption, 0, Qt::AlignHCenter);
   layout->addWidget(value, 0, Qt::AlignHCenter);
   return box;
