@@ -23,6 +23,8 @@
 
 namespace {
 
+using namespace menu_views;
+
 struct Prefix {
   Paths::HomebrewDir dir;
   QString brew;

@@ -6,6 +6,9 @@
 
 #include <mutex>
 
+// Doubles of the menu views' tests, kept apart from those of other menu tests.
+namespace menu_views {
+
 // A services model that shows the statuses a test gives and records the toggles asked of it by
 // name. It tracks php@8.2, nginx and dnsmasq (elevated), then the user services given.
 class FixtureServices : public ServicesManager {
@@ -44,3 +47,5 @@ private:
   mutable std::mutex mutex;
   QStringList toggled;
 };
+
+}  // namespace menu_views

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace menu_views;
+
 using Kind = HomebrewPermissionError::Kind;
 using RepairSetup = HomebrewPermissionRepair::Setup;
 

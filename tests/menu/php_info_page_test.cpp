@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace menu_views;
+
 QByteArray contentsOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");

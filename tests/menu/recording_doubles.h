@@ -11,6 +11,9 @@
 #include <mutex>
 #include <vector>
 
+// Doubles of the menu views' tests, kept apart from those of other menu tests.
+namespace menu_views {
+
 // A direct command runner that records each call as its argument list (the path first) and
 // answers canned output by path.
 class RecordingCommand : public CommandProtocol {
@@ -75,3 +78,5 @@ public:
   void performSwitch(const QString& version) override { versions << version; }
   QStringList versions;
 };
+
+}  // namespace menu_views

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace menu_views;
+
 using Control = ServicesViewModel::Control;
 using Click = ServicesViewModel::Click;
 using Status = Service::Status;

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace menu_views;
+
 using Control = ServicesViewModel::Control;
 using Status = Service::Status;
 
