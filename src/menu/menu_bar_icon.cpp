@@ -25,7 +25,10 @@ QImage trayPicture(const StatusIconState& state) {
   }
   const StatusIconChoice choice = StatusIconChoice::decide(state);
   if (choice.kind == StatusIconChoice::Kind::textWithLogo) {
-    return MenuBarImageGenerator::renderText(choice.text);
+    return MenuBarImageGenerator::renderText(choice.text, TrayIconFit::textScale);
+  }
+  if (choice.kind == StatusIconChoice::Kind::text) {
+    return MenuBarImageGenerator::renderText(choice.text, TrayIconFit::textScale);
   }
   return statusImage(state);
 }

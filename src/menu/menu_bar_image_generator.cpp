@@ -18,20 +18,22 @@ QFont versionFont() {
   return font;
 }
 
-QImage clearCanvas(int width, int height) {
-  QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+QImage clearCanvas(int width, int height, qreal scale = 1) {
+  QImage image(std::max(qRound(width * scale), 1), std::max(qRound(height * scale), 1),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
   image.fill(Qt::transparent);
   return image;
 }
 
 }  // namespace
 
-QImage MenuBarImageGenerator::renderText(const QString& text) {
+QImage MenuBarImageGenerator::renderText(const QString& text, qreal scale) {
   const QFont font = versionFont();
   const QSizeF measured = QFontMetricsF(font).size(Qt::TextSingleLine, text);
   const int width = static_cast<int>(measured.width() + 4);
   const int height = static_cast<int>(measured.height());
-  QImage image = clearCanvas(width, height);
+  QImage image = clearCanvas(width, height, scale);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setFont(font);

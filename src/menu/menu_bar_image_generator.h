@@ -13,8 +13,9 @@ public:
   MenuBarImageGenerator() = delete;
 
   // The text in the 14-point medium system font, 2 points from the left and 0.5 above the
-  // bottom, on a canvas 4 points wider than the text and exactly as high.
-  static QImage renderText(const QString& text);
+  // bottom, on a canvas 4 points wider than the text and exactly as high. `scale` pixels stand
+  // for one point (the image's device pixel ratio), for a picture that is drawn larger.
+  static QImage renderText(const QString& text, qreal scale = 1);
 
   // The logo of the icon type that the settings name, then a gap of 3 points and the text
   // image stretched to the full height of 18.

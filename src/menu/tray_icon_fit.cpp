@@ -29,7 +29,10 @@ QImage TrayIconFit::fitSquare(const QImage& drawn, const QColor& colour, int sid
                       fitted.height());
   QPainter painter(&square);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target, tinted(drawn, colour), QRectF(visible));
+  QImage source = tinted(drawn, colour);
+  // Fitted by its pixels, whatever their ratio to points.
+  source.setDevicePixelRatio(1);
+  painter.drawImage(target, source, QRectF(visible));
   return square;
 }
 

@@ -14,6 +14,8 @@ public:
 
   // The side of the square canvas; the tray scales it down to its own size.
   static constexpr int squareSide = 64;
+  // Pixels per point of a text drawn for the square, so that it is scaled down, never up.
+  static constexpr qreal textScale = 4;
 
   // The visible part of `drawn` (its clear margins cut off) scaled to fit a square of `side`
   // (never past its width or height), centred, every pixel painted in `colour` with its own

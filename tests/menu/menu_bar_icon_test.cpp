@@ -250,8 +250,11 @@ TEST(TrayIconFitTest, TheLinuxTrayShowsTheVersionAloneInASquareAndMacOSTheMask) 
     EXPECT_TRUE(samePixels(trayPicture(withLogo), statusImage(withLogo)));
     return;
   }
-  EXPECT_TRUE(
-      samePixels(trayPicture(withLogo), MenuBarImageGenerator::renderText(QStringLiteral("8.1"))));
+  const QImage text = MenuBarImageGenerator::renderText(QStringLiteral("8.1"), 4);
+  EXPECT_TRUE(samePixels(trayPicture(withLogo), text));
+  // The same text and canvas in points, drawn with four pixels a point.
+  EXPECT_EQ(text.size(), MenuBarImageGenerator::renderText(QStringLiteral("8.1")).size() * 4);
+  EXPECT_EQ(text.devicePixelRatio(), 4);
   EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(64, 64)});
   EXPECT_TRUE(samePixels(icon.pixmap(QSize(64, 64)).toImage(),
                          TrayIconFit::fitSquare(trayPicture(withLogo), TrayIconFit::trayColour())));
