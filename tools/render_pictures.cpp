@@ -178,12 +178,14 @@ void renderMenuSample(const QDir& folder) {
                                         HeaderViewModel::versionHeaderMinimumWidth));
   menu.addSeparator();
   menu.addAction(QStringLiteral("Switch to PHP 8.3 (php)"))->setEnabled(false);
-  menu.addAction(QStringLiteral("Switch to PHP 8.2 (php@8.2)"))->setShortcut(QKeySequence("Ctrl+2"));
+  menu.addAction(QStringLiteral("Switch to PHP 8.2 (php@8.2)"))
+      ->setShortcut(QKeySequence("Ctrl+2"));
   menu.addSeparator();
   menu.addAction(ServicesView::makeAction(services, &menu));
   menu.addSeparator();
   menu.addAction(HeaderView::makeAction(QStringLiteral("Configuration"), &menu));
-  menu.addAction(QStringLiteral("Locate PHP configuration file"))->setShortcut(QKeySequence("Ctrl+C"));
+  menu.addAction(QStringLiteral("Locate PHP configuration file"))
+      ->setShortcut(QKeySequence("Ctrl+C"));
   menu.addAction(QStringLiteral("Show phpinfo()"))->setShortcut(QKeySequence("Ctrl+I"));
   menu.addSeparator();
   menu.addAction(StatsView::makeAction(
