@@ -1,0 +1,42 @@
+#include "menu/menu_bar_icon.h"
+
+#include "base/platform_dialect.h"
+#include "menu/menu_bar_image_generator.h"
+#include "menu/status_icon_choice.h"
+#include "menu/tray_icon_fit.h"
+
+QImage statusImage(const StatusIconState& state) {
+  const StatusIconChoice choice = StatusIconChoice::decide(state);
+  switch (choice.kind) {
+    case StatusIconChoice::Kind::busyImage:
+    case StatusIconChoice::Kind::staticImage:
+      return MenuBarImageGenerator::asset(choice.assetName());
+    case StatusIconChoice::Kind::text:
+      return MenuBarImageGenerator::renderText(choice.text);
+    case StatusIconChoice::Kind::textWithLogo:
+      break;
+  }
+  return MenuBarImageGenerator::renderTextWithLogo(choice.text, choice.iconType);
+}
+
+QImage trayPicture(const StatusIconState& state) {
+  if constexpr (PlatformDialect::isMacOS) {
+    return statusImage(state);
+  }
+  const StatusIconChoice choice = StatusIconChoice::decide(state);
+  if (choice.kind == StatusIconChoice::Kind::textWithLogo) {
+    return MenuBarImageGenerator::renderText(choice.text, TrayIconFit::textScale);
+  }
+  if (choice.kind == StatusIconChoice::Kind::text) {
+    return MenuBarImageGenerator::renderText(choice.text, TrayIconFit::textScale);
+  }
+  return statusImage(state);
+}
+
+QIcon statusIcon(const StatusIconState& state) {
+  return TrayIconFit::iconFor(trayPicture(state));
+}
+
+QString statusToolTip(const StatusIconState& state) {
+  return StatusIconChoice::decide(state).toolTip;
+}

@@ -1,0 +1,15 @@
+#include "menu/section_header_view.h"
+
+#include "menu/embedded_view_style.h"
+#include "menu/limits_view_model.h"
+#include "menu/view_colors.h"
+
+SectionHeaderView::SectionHeaderView(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  QFont font = this->font();
+  font.setPixelSize(LimitsViewModel::captionPixelSize);
+  font.setWeight(QFont::Medium);
+  setFont(font);
+  EmbeddedViewStyle::setTextColour(*this, ViewColors::appSecondary());
+  EmbeddedViewStyle::paintDebugBackground(*this);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}

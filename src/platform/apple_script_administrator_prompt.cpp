@@ -1,0 +1,29 @@
+#include "platform/apple_script_administrator_prompt.h"
+
+#if defined(Q_OS_MACOS)
+
+#include "base/log.h"
+#include "menu/homebrew_permission_repair.h"
+
+#include <QProcess>
+
+std::optional<HomebrewPermissionError::Kind> AppleScriptAdministratorPrompt::run(
+    const QString& commandLine) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(QStringLiteral("/usr/bin/osascript"),
+                {QStringLiteral("-e"), HomebrewPermissionRepair::appleScriptSource(commandLine)});
+  if (!process.waitForStarted()) {
+    return HomebrewPermissionError::Kind::applescriptNilError;
+  }
+  process.waitForFinished(-1);
+  // A cancelled prompt and a failing command both end osascript with an error status.
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    Log::error(QStringLiteral("The administrator script did not complete: ") +
+               QString::fromUtf8(process.readAllStandardError()).trimmed());
+    return HomebrewPermissionError::Kind::applescriptNilError;
+  }
+  return std::nullopt;
+}
+
+#endif
