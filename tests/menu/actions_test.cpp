@@ -1,4 +1,5 @@
 #include "menu/actions.h"
+#include "php/php_busy_claim.h"
 
 #include "base/alerts/active_alert_presenter.h"
 #include "base/doubles/testable_command.h"
@@ -117,7 +118,7 @@ TEST_F(FixMyValetTest, SwitchesToTheAliasVersionThenRestartsTheServices) {
 }
 
 TEST_F(FixMyValetTest, IsRefusedWhileAnotherOperationLinksVersions) {
-  environment.isBusy = true;
+  const PhpBusyClaim other(environment);  // another operation that links versions
   CapturedLog log(Log::Verbosity::warning);
   EXPECT_FALSE(Actions::fixMyValet(QStringLiteral("8.2"), switcher, environment, [] {
     return ValetFormulae{HomebrewFormula("php", true), "nginx"};
