@@ -1,38 +1,30 @@
 #include "menu/embedded_view_factory.h"
 
-#include <QLabel>
+#include "homebrew/services_manager.h"
+#include "menu/header_view.h"
+#include "menu/limits_view_model.h"
+#include "menu/services_view.h"
+#include "menu/stats_view.h"
 
-namespace {
-
-QString placeholderText(const EmbeddedView& view) {
+QWidget* makeEmbeddedView(const EmbeddedView& view, QWidget* parent) {
+  QWidget* widget = nullptr;
   switch (view.kind) {
     case EmbeddedView::Kind::header:
-      return view.text;
+      widget = new HeaderView(HeaderViewModel{view.text}, parent);
+      break;
     case EmbeddedView::Kind::limits:
-      return QStringLiteral("memory_limit %1 · post_max_size %2 · upload_max_filesize %3")
-          .arg(view.memoryLimit, view.postMaxSize, view.uploadMaxFilesize);
+      widget = new StatsView(
+          LimitsViewModel::of(view.memoryLimit, view.postMaxSize, view.uploadMaxFilesize), parent);
+      break;
     case EmbeddedView::Kind::services:
-      return QStringLiteral("Services");
-  }
-  return {};
-}
-
-}  // namespace
-
-// Stand-ins: a plain label of the view's content, at the view's size.
-QWidget* makeEmbeddedView(const EmbeddedView& view, QWidget* parent) {
-  auto* label = new QLabel(placeholderText(view), parent);
-  label->setContentsMargins(12, 2, 12, 2);
-  if (view.kind == EmbeddedView::Kind::header) {
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
+      widget = new ServicesView(ServicesManager::shared(), view.servicesPerRow, parent);
+      break;
   }
   if (view.minimumWidth > 0) {
-    label->setMinimumWidth(view.minimumWidth);
+    widget->setMinimumWidth(view.minimumWidth);
   }
   if (view.height > 0) {
-    label->setFixedHeight(view.height);
+    widget->setFixedHeight(view.height);
   }
-  return label;
+  return widget;
 }

@@ -1,39 +1,31 @@
 #include "menu/status_icon_source.h"
 
-#include <QFont>
-#include <QPainter>
-#include <QPixmap>
+#include "base/platform_dialect.h"
+#include "menu/menu_bar_image_generator.h"
+#include "menu/tray_icon_fit.h"
 
 namespace {
 
-constexpr int side = 64;
-
-// A stand-in drawing: the version text (or a mark for the fixed images) on a transparent square.
-QString placeholderText(const IconState& state) {
+// The picture of a state already decided, as the menu bar draws it; a Linux tray shows the
+// version alone, drawn large enough that the fit only scales it down.
+QImage pictureOf(const IconState& state) {
   switch (state.kind) {
     case IconState::Kind::busy:
-      return QStringLiteral("…");
+      return MenuBarImageGenerator::asset(QStringLiteral("StatusBarIcon"));
     case IconState::Kind::staticIcon:
-      return QStringLiteral("PHP");
+      return MenuBarImageGenerator::asset(QStringLiteral("StatusBarIconStatic"));
     case IconState::Kind::text:
+      break;
     case IconState::Kind::textWithLogo:
-      return state.text;
+      if constexpr (PlatformDialect::isMacOS) {
+        return MenuBarImageGenerator::renderTextWithLogo(state.text, state.iconType);
+      }
+      break;
   }
-  return {};
+  return MenuBarImageGenerator::renderText(
+      state.text, PlatformDialect::isMacOS ? 1 : TrayIconFit::textScale);
 }
 
 }  // namespace
 
-QIcon statusIcon(const IconState& state) {
-  QPixmap pixmap(side, side);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QFont font = painter.font();
-  font.setPixelSize(side / 3);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(Qt::white);
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, placeholderText(state));
-  painter.end();
-  return QIcon(pixmap);
-}
+QIcon statusIcon(const IconState& state) { return TrayIconFit::iconFor(pictureOf(state)); }

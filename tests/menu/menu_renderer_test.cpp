@@ -1,4 +1,8 @@
+#include "menu/header_view.h"
+#include "menu/limits_view_model.h"
 #include "menu/menu_renderer.h"
+#include "menu/services_view.h"
+#include "menu/stats_view.h"
 #include "menu/status_menu.h"
 #include "menu_outline.h"
 #include "menu_states.h"
@@ -21,8 +25,16 @@ void describeMenu(const QMenu& menu, int depth, QStringList& lines) {
     if (action->isSeparator()) {
       lines << indent + QStringLiteral("---");
     } else if (auto* view = qobject_cast<QWidgetAction*>(action)) {
-      auto* label = qobject_cast<QLabel*>(view->defaultWidget());
-      lines << indent + QStringLiteral("[view] ") + (label ? label->text() : QString());
+      QWidget* widget = view->defaultWidget();
+      QString shown;
+      if (auto* header = qobject_cast<HeaderView*>(widget)) {
+        shown = header->shownText();
+      } else if (auto* limits = qobject_cast<StatsView*>(widget)) {
+        shown = limits->shownValues().join(QLatin1Char(' '));
+      } else if (qobject_cast<ServicesView*>(widget)) {
+        shown = QStringLiteral("services");
+      }
+      lines << indent + QStringLiteral("[view] ") + shown;
     } else if (action->menu()) {
       lines << indent + action->text() + QStringLiteral(" >");
       describeMenu(*action->menu(), depth + 1, lines);
@@ -48,15 +60,20 @@ void describeTree(const MenuItems& items, int depth, QStringList& lines) {
     if (item.kind == MenuItem::Kind::separator) {
       lines << indent + QStringLiteral("---");
     } else if (item.kind == MenuItem::Kind::view) {
-      const bool limits = item.view->kind == EmbeddedView::Kind::limits;
-      const bool services = item.view->kind == EmbeddedView::Kind::services;
-      lines << indent + QStringLiteral("[view] ") +
-                   (limits ? QStringLiteral("memory_limit %1 · post_max_size %2 · "
-                                            "upload_max_filesize %3")
-                                 .arg(item.view->memoryLimit, item.view->postMaxSize,
-                                      item.view->uploadMaxFilesize)
-                    : services ? QStringLiteral("Services")
-                               : item.view->text);
+      const EmbeddedView& view = *item.view;
+      QString shown = HeaderViewModel{view.text}.displayText();
+      if (view.kind == EmbeddedView::Kind::limits) {
+        const auto model =
+            LimitsViewModel::of(view.memoryLimit, view.postMaxSize, view.uploadMaxFilesize);
+        QStringList values;
+        for (const auto& column : model.columns) {
+          values << column.value;
+        }
+        shown = values.join(QLatin1Char(' '));
+      } else if (view.kind == EmbeddedView::Kind::services) {
+        shown = QStringLiteral("services");
+      }
+      lines << indent + QStringLiteral("[view] ") + shown;
     } else if (!item.submenu.empty()) {
       lines << indent + escaped(item.title) + QStringLiteral(" >");
       describeTree(item.submenu, depth + 1, lines);
