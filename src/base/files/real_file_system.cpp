@@ -1,5 +1,7 @@
 #include "base/files/real_file_system.h"
 
+#include "base/files/atomic_write_temporary.h"
+#include "base/files/regular_file.h"
 #include "base/files/tilde_expansion.h"
 
 #include <QDir>
@@ -156,9 +158,10 @@ void syncFolder(const QString& folder) {
 // Writes `data` into a new file beside `target` and renames it over `target`.
 void replaceAtomically(const QString& target, const QByteArray& data, mode_t mode) {
   const QString folder = parentOf(target);
-  const QString name = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+  const QByteArray name = native(target.mid(target.lastIndexOf(QLatin1Char('/')) + 1));
+  AtomicWriteTemporary::removeStale(native(folder), name);
   QByteArray temporary =
-      native(joined(folder, QLatin1Char('.') + name + QStringLiteral(".XXXXXX")));
+      native(joined(folder, QString())) + AtomicWriteTemporary::templateFor(name, ::getpid());
   Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) {
     fail(target, errno);
@@ -179,28 +182,6 @@ void replaceAtomically(const QString& target, const QByteArray& data, mode_t mod
     throw;
   }
   syncFolder(folder);
-}
-
-QByteArray readAll(const QString& path) {
-  const Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    fail(path, errno);
-  }
-  QByteArray data;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      fail(path, errno);
-    }
-    if (count == 0) {
-      return data;
-    }
-    data.append(chunk, count);
-  }
 }
 
 // Creates every missing folder on the way to `path`, and `path` itself.
@@ -339,7 +320,7 @@ void RealFileSystem::writeString(const QString& path, const QString& text) {
 
 QString RealFileSystem::readString(const QString& path) {
   const QString target = expand(path);
-  const QByteArray data = readAll(target);
+  const QByteArray data = RegularFile::read(target, RegularFile::generalLimit);
   QStringDecoder decoder(QStringDecoder::Utf8,
                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString text = decoder.decode(data);

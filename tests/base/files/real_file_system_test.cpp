@@ -1,20 +1,26 @@
 #include "base/files/real_file_system.h"
 
-#include "support/thrown_error.h"
+#include "base/files/atomic_write_temporary.h"
+#include "base/files/regular_file.h"
+
 #include "support/homed_real_file_system.h"
+#include "support/thrown_error.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <algorithm>
 
 namespace {
-
 
 QByteArray native(const QString& path) {
   return QFile::encodeName(path);
@@ -35,7 +41,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
 }
-
 
 QStringList sorted(QStringList list) {
   list.sort();
@@ -218,6 +223,69 @@ TEST_F(RealFileSystemTest, ReadFailsOnMissingFilesAndInvalidUtf8) {
   }
   writeBytes(at("good"), QByteArray("caf\xc3\xa9\n"));
   EXPECT_EQ(fs.readString(at("good")), QStringLiteral("café\n"));
+}
+
+TEST_F(RealFileSystemTest, WriteTakesTheLongestNamesAFolderAllows) {
+  for (const int length : {200, 248, 255}) {
+    SCOPED_TRACE(length);
+    const QString name(length, QLatin1Char('n'));
+    fs.writeString(at(name), QStringLiteral("long"));
+    EXPECT_EQ(fs.readString(at(name)), QStringLiteral("long"));
+  }
+}
+
+TEST_F(RealFileSystemTest, AWriteRemovesWhatKilledWritesOfTheSameFileLeftBehind) {
+  const QByteArray name("php.ini");
+  const pid_t ended = [] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const auto temporary = [&](const QByteArray& target, pid_t owner, const char* tail) {
+    QByteArray file = AtomicWriteTemporary::templateFor(target, owner);
+    file.replace("XXXXXX", tail);
+    return QFile::decodeName(file);
+  };
+  const QString ofEndedWriter = temporary(name, ended, "a1B2c3");
+  const QString ofLiveWriter = temporary(name, ::getppid(), "d4E5f6");
+  const QString ofThisProcess = temporary(name, ::getpid(), "g7H8i9");
+  const QString abandonedByThisProcess = temporary(name, ::getpid(), "j0K1l2");
+  const QString ofAnotherFile = temporary("other.ini", ended, "m3N4o5");
+  for (const QString& file :
+       {ofEndedWriter, ofLiveWriter, ofThisProcess, abandonedByThisProcess, ofAnotherFile}) {
+    writeBytes(at(file), "half");
+  }
+  const timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, native(at(abandonedByThisProcess)).constData(), twoHoursAgo, 0),
+            0);
+
+  fs.writeString(at(QString::fromLatin1(name)), QStringLiteral("whole"));
+
+  EXPECT_EQ(sorted(fs.listDirectory(dir.path())),
+            sorted({QStringLiteral("home"), QStringLiteral("php.ini"), ofLiveWriter, ofThisProcess,
+                    ofAnotherFile}));
+}
+
+TEST_F(RealFileSystemTest, ReadsOnlyRegularFilesAfterLinksAndNoMoreThanItsCap) {
+  makeLink(QStringLiteral("/dev/zero"), at("zero"));
+  ASSERT_EQ(::mkfifo(native(at("pipe")).constData(), 0600), 0);
+  makeLink(at("pipe"), at("to-pipe"));
+  fs.createDirectory(at("folder"), false);
+  for (const char* name : {"zero", "pipe", "to-pipe", "folder"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(failureOf([&] { fs.readString(at(name)); }), FileSystemError::ioError);
+  }
+  writeBytes(at("regular"), "kept");
+  makeLink(at("regular"), at("to-regular"));
+  EXPECT_EQ(fs.readString(at("to-regular")), QStringLiteral("kept"));
+
+  writeBytes(at("large"), QByteArray(qsizetype(RegularFile::generalLimit) + 1, 'x'));
+  EXPECT_EQ(failureOf([&] { fs.readString(at("large")); }), FileSystemError::ioError);
+  EXPECT_EQ(RegularFile::read(at("large"), RegularFile::generalLimit + 1).size(),
+            RegularFile::generalLimit + 1);
 }
 
 TEST_F(RealFileSystemTest, ListsHiddenEntriesButNotTheDotEntries) {
