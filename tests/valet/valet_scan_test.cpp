@@ -110,6 +110,16 @@ TEST_F(ValetDomainScannerTest, ProxiesAreTheNginxFilesThatForwardToAPort) {
   EXPECT_TRUE(scanner.resolveProxies(home.path(QStringLiteral("NoSuchFolder"))).isEmpty());
 }
 
+TEST_F(ValetDomainScannerTest, NginxEntriesThatAreNoRegularFilesAreWarnedAboutAndSkipped) {
+  home.link(QStringLiteral(".config/valet/Nginx/zero.test"), QStringLiteral("/dev/zero"));
+  home.write(QStringLiteral(".config/valet/Nginx/web.test"),
+             QStringLiteral("proxy_pass http://127.0.0.1:3000;"));
+  CapturedLog log;
+  const ValetProxies proxies = scanner.resolveProxies(home.valetPath(QStringLiteral("Nginx")));
+  EXPECT_EQ(domainsOf(proxies), QStringList{QStringLiteral("web")});
+  EXPECT_THAT(log.text(), HasSubstr("Could not read the nginx configuration file at: "));
+}
+
 // Hands out the sites and proxies it was given, and can hold a scan in resolveSites until told.
 class ScriptedScanner : public DomainScanner {
 public:

@@ -7,6 +7,8 @@
 #include "valet/demo/fake_valet_site.h"
 #include "valet/valet_proxy.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -191,6 +193,26 @@ TEST_F(ValetSiteTest, ReportsFilesThatCannotBeRead) {
   CapturedLog second;
   site.determineValetPhpFileInfo();
   EXPECT_THAT(second.text(), HasSubstr("Something went wrong parsing the '.valetphprc' file"));
+}
+
+TEST_F(ValetSiteTest, FilesThatAreNoRegularFilesAreUnreadableAndNeverBlock) {
+  home.makeFolder(QStringLiteral("Sites/shop"));
+  home.link(QStringLiteral("Sites/shop/composer.json"), QStringLiteral("/dev/zero"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(home.path(QStringLiteral("Sites/shop/.valetrc"))), 0600), 0);
+  home.write(QStringLiteral("Sites/shop/.valetphprc"), QStringLiteral("8.0"));
+  home.link(QStringLiteral(".config/valet/Nginx/shop.test"), QStringLiteral("/dev/urandom"));
+
+  CapturedLog log;
+  const ValetSite site(QStringLiteral("shop"), QStringLiteral("test"),
+                       home.path(QStringLiteral("Sites/shop")), std::nullopt, true);
+  const std::string text = log.text();
+  EXPECT_THAT(text, HasSubstr("Could not read the nginx configuration file at: "
+                              "`~/.config/valet/Nginx/shop.test`"));
+  EXPECT_THAT(text, HasSubstr("Something went wrong reading the Composer JSON file."));
+  EXPECT_THAT(text, HasSubstr("not a regular file"));
+  // The unreadable .valetrc still ends the search.
+  EXPECT_EQ(site.preferredPhpVersion, QStringLiteral("???"));
+  EXPECT_FALSE(site.isolatedPhpVersion);
 }
 
 TEST_F(ValetSiteTest, IsCompatibleWhenOneAlternativeAdmitsTheServingVersion) {

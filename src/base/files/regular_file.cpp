@@ -1,7 +1,6 @@
 #include "base/files/regular_file.h"
 
 #include "base/files/file_system_error.h"
-#include "base/log.h"
 
 #include <QFile>
 
@@ -89,11 +88,10 @@ QByteArray RegularFile::read(const QString& path, qint64 limit) {
   return data;
 }
 
-std::optional<QByteArray> RegularFile::readOrLog(const QString& path, qint64 limit) {
+std::optional<QByteArray> RegularFile::readIfRegular(const QString& path, qint64 limit) {
   try {
     return read(path, limit);
-  } catch (const FileSystemError& error) {
-    Log::warning(QStringLiteral("Not read: ") + QString::fromUtf8(error.what()));
+  } catch (const FileSystemError&) {
     return std::nullopt;
   }
 }

@@ -15,8 +15,8 @@ namespace RegularFile {
 // or more than `limit` bytes.
 QByteArray read(const QString& path, qint64 limit);
 
-// The same, with one warning naming the path in place of the error.
-std::optional<QByteArray> readOrLog(const QString& path, qint64 limit);
+// The same, with no value in place of the error; the caller logs its own line.
+std::optional<QByteArray> readIfRegular(const QString& path, qint64 limit);
 
 // Caps that fit the kinds of file read: far beyond any real one, far below harm.
 inline constexpr qint64 smallFileLimit = 1024 * 1024;     // .valetrc, Nginx files, settings

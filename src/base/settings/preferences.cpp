@@ -1,16 +1,16 @@
 #include "base/settings/preferences.h"
 
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
-#include "base/settings/active_user_defaults.h"
+#include "base/files/regular_file.h"
 #include "base/jobs/jobs.h"
-#include "base/text/json_decoding.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
 #include "base/process/shell_quote.h"
+#include "base/settings/active_user_defaults.h"
+#include "base/text/json_decoding.h"
 
-#include <QFile>
 #include <QtGlobal>
 
 namespace {
@@ -219,11 +219,13 @@ void Preferences::copyOutdatedConfigFile() {
 void Preferences::parseCustomPreferences(const QString& path) {
   CustomPrefs decoded;
   try {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      throw JsonDecodeError(file.errorString());
+    // Only a regular file within a size a configuration can have: a link to a device would
+    // never end.
+    const auto bytes = RegularFile::readIfRegular(path, RegularFile::smallFileLimit);
+    if (!bytes) {
+      throw JsonDecodeError(QStringLiteral("not a readable regular file"));
     }
-    decoded = CustomPrefs::decode(file.readAll());
+    decoded = CustomPrefs::decode(*bytes);
   } catch (const JsonDecodeError&) {
     Log::warning(
         QStringLiteral("The ~/.config/corvane/config.json file seems to be missing or malformed."));
