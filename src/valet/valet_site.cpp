@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/text/key_value_text.h"
 #include "base/text/php_version_number_collection.h"
+#include "base/text/platform_regex.h"
 #include "php/php_installation.h"
 #include "valet/active_site_php_versions.h"
 #include "valet/composer_json.h"
@@ -44,6 +45,21 @@ std::optional<QString> readValetrc(const QString& path) {
     }
     return std::nullopt;
   }
+}
+
+// Valet takes the key in any case ("php=php@8.2" is how its documentation writes it); the
+// upper-case form, where both are there, wins.
+std::optional<QString> phpValue(const KeyValueText& values) {
+  const auto exact = values.values.constFind(QStringLiteral("PHP"));
+  if (exact != values.values.constEnd()) {
+    return *exact;
+  }
+  for (auto it = values.values.constBegin(); it != values.values.constEnd(); ++it) {
+    if (it.key().compare(QLatin1String("PHP"), Qt::CaseInsensitive) == 0) {
+      return *it;
+    }
+  }
+  return std::nullopt;
 }
 
 // Only a whole leading folder is the home folder: with the home /home/a, /home/ab stays.
@@ -167,9 +183,8 @@ void ValetSite::parseValetPhpFile(const QString& path, PhpVersionSource source) 
     if (!text) {
       return;
     }
-    const KeyValueText values = parseKeyValueText(path, *text);
-    const auto php = values.values.constFind(QStringLiteral("PHP"));
-    if (php == values.values.constEnd()) {
+    const std::optional<QString> php = phpValue(parseKeyValueText(path, *text));
+    if (!php) {
       return;
     }
     searched = *php;
@@ -183,8 +198,8 @@ void ValetSite::parseValetPhpFile(const QString& path, PhpVersionSource source) 
     return;
   }
   // The dots match any character, so "php@8.1" and "8-1" both give a version.
-  static const QRegularExpression pattern(
-      QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))"));
+  static const QRegularExpression pattern =
+      platformRegex(QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))"));
   const QRegularExpressionMatch match = pattern.match(searched);
   if (match.hasMatch()) {
     preferredPhpVersion = match.captured(QStringLiteral("version"));
