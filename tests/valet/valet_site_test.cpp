@@ -358,6 +358,46 @@ TEST_F(ValetSiteTest, UrlUsesTheConfiguredTldAndRefusesInvalidNames) {
   EXPECT_EQ(site.getListableUrl(), std::nullopt);
 }
 
+TEST_F(ValetSiteTest, AnAddressAlwaysOpensTheSitesOwnHost) {
+  const struct {
+    const char* name;
+    const char* url;  // null: no address
+  } cases[] = {
+      {"a@b", nullptr},
+      {"shop#1", nullptr},
+      {"x?y", nullptr},
+      {"a/b", nullptr},
+      {"a:80", nullptr},
+      {"a%40b", nullptr},
+      {"a..b", nullptr},
+      {"", nullptr},
+      {"my.app", "http://my.app.test"},
+      {"my_app-2", "http://my_app-2.test"},
+      {"Café", "http://xn--caf-dma.test"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ValetSite site(QString::fromUtf8(c.name), QStringLiteral("test"), QStringLiteral("/x"),
+                         std::nullopt, false);
+    CapturedLog log;
+    const std::optional<QUrl> url = site.makeUrl();
+    const std::string logged = log.text();
+    if (c.url == nullptr) {
+      EXPECT_EQ(url, std::nullopt) << url->toString().toStdString();
+      EXPECT_THAT(logged, HasSubstr("no valid host name"));
+    } else {
+      ASSERT_TRUE(url);
+      EXPECT_EQ(QString::fromLatin1(url->toEncoded()), QString::fromUtf8(c.url));
+      EXPECT_EQ(logged, "");
+    }
+  }
+  const ValetProxy proxy(QStringLiteral("api.testing"), QStringLiteral("test"),
+                         QStringLiteral("http://127.0.0.1:80"), true);
+  EXPECT_EQ(proxy.makeUrl()->toString(), QStringLiteral("https://api.testing.test"));
+  const ValetProxy hostile(QStringLiteral("a@b"), QStringLiteral("test"), QString(), false);
+  EXPECT_EQ(hostile.makeUrl(), std::nullopt);
+}
+
 TEST_F(ValetSiteTest, FakeSiteTakesItsFactsAsGiven) {
   const FakeValetSite site(QStringLiteral("concord"), QStringLiteral("test"), false,
                            QStringLiteral("~/Code/concord"), true, QStringLiteral("Laravel (^8.0)"),
