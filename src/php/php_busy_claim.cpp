@@ -2,10 +2,13 @@
 
 #include "php/php_env.h"
 
-PhpBusyClaim::PhpBusyClaim(PhpEnv& environment) {
+PhpBusyClaim::PhpBusyClaim(PhpEnv& environment) : PhpBusyClaim(environment.isBusy) {
+}
+
+PhpBusyClaim::PhpBusyClaim(std::atomic<bool>& busyFlag) {
   bool expected = false;
-  if (environment.isBusy.compare_exchange_strong(expected, true)) {
-    flag = &environment.isBusy;
+  if (busyFlag.compare_exchange_strong(expected, true)) {
+    flag = &busyFlag;
   }
 }
 
@@ -17,7 +20,12 @@ PhpBusyClaim::PhpBusyClaim(PhpBusyClaim&& other) noexcept : flag(other.flag) {
 }
 
 PhpBusyClaim::~PhpBusyClaim() {
+  release();
+}
+
+void PhpBusyClaim::release() {
   if (flag) {
     flag->store(false);
+    flag = nullptr;
   }
 }

@@ -18,14 +18,19 @@ public:
   explicit PhpBusyClaim(PhpEnv& environment);
   // Tries to take the flag of the process's environment.
   PhpBusyClaim();
+  // Tries to take `busyFlag` (an environment's isBusy, or a test's own).
+  explicit PhpBusyClaim(std::atomic<bool>& busyFlag);
   PhpBusyClaim(PhpBusyClaim&& other) noexcept;
   PhpBusyClaim& operator=(PhpBusyClaim&&) = delete;
   PhpBusyClaim(const PhpBusyClaim&) = delete;
   PhpBusyClaim& operator=(const PhpBusyClaim&) = delete;
   ~PhpBusyClaim();
 
-  // False when the flag was held already.
+  // False when the flag was held already, or after release().
   explicit operator bool() const { return flag != nullptr; }
+
+  // Lets the flag go now rather than when the claim ends; nothing for an empty claim.
+  void release();
 
 private:
   std::atomic<bool>* flag = nullptr;

@@ -1,11 +1,11 @@
 #include "php/preset_environment.h"
 
-#include "base/jobs/jobs.h"
+#include "homebrew/restart_php_fpm.h"
 #include "php/active_php_installation.h"
-#include "php/internal_switcher.h"
-#include "php/main_menu_protocol.h"
+#include "php/global_switch.h"
 #include "php/php_env.h"
-#include "php/php_switcher_delegate.h"
+
+#include <utility>
 
 namespace {
 
@@ -28,27 +28,13 @@ public:
     return PhpEnv::shared().availablePhpVersions();
   }
 
-  // The status menu's switch, awaited: busy while it runs, the linked installation read anew
-  // afterwards, and the menu (when it is the delegate) told on the main thread, which clears the
-  // busy flag and validates the switch.
-  void switchAndWait(const QString& version) override {
-    PhpEnv& php = PhpEnv::shared();
-    const auto menu = ActiveMainMenu::shared();
-    menu->setBusyImage();
-    php.isBusy = true;
-    if (const auto delegate = php.delegate()) {
-      Jobs::onMainThreadAndWait([delegate] { delegate->switchDidStart(); });
-    }
-    menu->refreshIcon();
-    menu->rebuildMenu();
-    InternalSwitcher().performSwitch(version);
-    php.setCurrentInstall(std::make_shared<const ActivePhpInstallation>());
-    if (const auto delegate = php.delegate()) {
-      Jobs::onMainThreadAndWait([delegate, version] { delegate->switchDidComplete(version); });
-    } else {
-      php.isBusy = false;
-    }
+  PhpBusyClaim claimSwitch() override { return GlobalSwitch().claim(); }
+
+  void switchAndWait(const QString& version, PhpBusyClaim claim) override {
+    GlobalSwitch().switchAndWait(version, std::move(claim));
   }
+
+  void restartPhpFpmAndWait() override { ::restartPhpFpmAndWait(); }
 };
 
 }  // namespace
