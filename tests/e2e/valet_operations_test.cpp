@@ -288,11 +288,10 @@ TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
   }
   // A relative folder that begins with "-" is a folder, not an option of cd.
   {
-    const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(FakeHomebrew::home() + QStringLiteral("/Code")));
     runInJobPumpingEvents(
         [&] { interactor.linkFolder(QStringLiteral("-dash"), QStringLiteral("dash")); });
-    QDir::setCurrent(previous);
+    FakeHomebrew::returnToStartFolder();
     EXPECT_EQ(QFileInfo(FakeHomebrew::valetPath(QStringLiteral("Sites/dash"))).symLinkTarget(),
               paths.last());
   }
