@@ -22,12 +22,38 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <gmock/gmock.h>
 
 #include <functional>
 
 namespace {
+
+// Every file named `marker` where a command that ran outside its "cd" could have made it: the
+// working folder and the temporary folders themselves, and anywhere under HOME, the sandbox's
+// /tmp and the fake prefix.
+QStringList markersLeftBy(const QString& marker) {
+  QStringList found;
+  const auto look = [&](const QString& folder, bool deep) {
+    if (folder.isEmpty()) {
+      return;
+    }
+    QDirIterator files(folder, {marker}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                       deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (files.hasNext()) {
+      found << files.next();
+    }
+  };
+  look(QDir::currentPath(), false);
+  look(qEnvironmentVariable("TMPDIR"), false);
+  look(QStringLiteral("/var/tmp"), false);
+  look(FakeHomebrew::home(), true);
+  look(QStringLiteral("/tmp"), true);
+  look(FakeHomebrew::prefix(), true);
+  found.removeDuplicates();
+  return found;
+}
 
 using Site = ValetInteractor::Site;
 using Proxy = ValetInteractor::Proxy;
@@ -244,6 +270,8 @@ TEST_F(ValetOperationsTest, AValetWhoseChangesDoNotTakeFailsTheCheckedOperations
 }
 
 TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
+  const QStringList before = markersLeftBy(QStringLiteral("pwned"));
+  const QSet<QString> markersBefore(before.begin(), before.end());
   const QStringList names = {
       QStringLiteral("a b"),     QStringLiteral("it's"),          QStringLiteral("$(touch pwned)"),
       QStringLiteral("one;two"), QStringLiteral("`touch pwned`"), QStringLiteral("ünïcode")};
@@ -312,10 +340,9 @@ TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
   }
   EXPECT_FALSE(QFile::exists(keyFile(QStringLiteral("api"))))
       << "Valet read \"--secure\" as its option and, short of a target, refused";
-  EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/pwned")));
-  QDirIterator files(FakeHomebrew::home(), {QStringLiteral("pwned")},
-                     QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories);
-  EXPECT_FALSE(files.hasNext()) << "a value ran as a command: " << files.next().toStdString();
+  const QStringList ran = markersLeftBy(QStringLiteral("pwned"));
+  EXPECT_EQ(QSet<QString>(ran.begin(), ran.end()) - markersBefore, QSet<QString>())
+      << "a value ran as a command";
 }
 
 TEST_F(ValetOperationsTest, NamesValetWouldMisreadNeverReachIt) {

@@ -62,7 +62,7 @@ TEST_F(ValetSiteTest, IsIsolatedOnTheInstalledVersionItsNginxFileNames) {
   struct Case {
     const char* nginx;  // null: no file
     std::optional<QString> isolated;
-    const char* logged;
+    const char* logged;  // empty: nothing at all
   };
   const Case cases[] = {
       {nullptr, std::nullopt, ""},
@@ -80,7 +80,12 @@ TEST_F(ValetSiteTest, IsIsolatedOnTheInstalledVersionItsNginxFileNames) {
     }
     CapturedLog log;
     const ValetSite site = parkedSite();
-    EXPECT_THAT(log.text(), HasSubstr(c.logged));
+    const std::string logged = log.text();
+    if (*c.logged == '\0') {
+      EXPECT_EQ(logged, "");
+    } else {
+      EXPECT_THAT(logged, HasSubstr(c.logged));
+    }
     if (c.isolated) {
       ASSERT_TRUE(site.isolatedPhpVersion);
       EXPECT_EQ(site.isolatedPhpVersion->versionNumber.shortText(), *c.isolated);
