@@ -15,6 +15,7 @@
 #include "valet/valet_interactor.h"
 #include "valet/valet_name_error.h"
 #include "valet/valet_proxy.h"
+#include "valet/valet_proxy_target_error.h"
 #include "valet/valet_scanner.h"
 #include "valet/valet_site.h"
 
@@ -228,6 +229,20 @@ TEST_F(ValetOperationsTest, AddsTogglesAndRemovesAProxy) {
 
   runInJobPumpingEvents([&] { interactor.createProxy(QStringLiteral("api"), target, true); });
   EXPECT_TRUE(scannedProxy(QStringLiteral("api"))->secured);
+}
+
+TEST_F(ValetOperationsTest, AToggleNeverLosesAProxyWhoseTargetValetCannotBeGiven) {
+  // A target as an older tool or a hand edit may have left it in the Nginx file.
+  FakeHomebrew::writeBytes(nginxFile(QStringLiteral("odd")),
+                           "server {\n    location / {\n        proxy_pass -x:80;\n    }\n}\n");
+  const Proxy odd = scannedProxy(QStringLiteral("odd"));
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->target, QStringLiteral("-x:80"));
+  EXPECT_THROW(runInJobPumpingEvents([&] { return interactor.toggleSecureProxy(odd); }),
+               ValetProxyTargetError);
+  EXPECT_TRUE(FakeHomebrew::calls().isEmpty());
+  EXPECT_THAT(readText(nginxFile(QStringLiteral("odd"))).toStdString(),
+              testing::HasSubstr("proxy_pass -x:80;"));
 }
 
 TEST_F(ValetOperationsTest, AValetWhoseChangesDoNotTakeFailsTheCheckedOperations) {
