@@ -1,6 +1,7 @@
 #include "valet/valet_domain_scanner.h"
 
 #include "base/files/active_file_system.h"
+#include "base/files/real_file_system.h"
 #include "base/files/regular_file.h"
 #include "base/files/tilde_expansion.h"
 #include "base/log.h"
@@ -11,6 +12,8 @@
 #include "valet/valet_site.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,10 +89,16 @@ std::shared_ptr<const ValetSite> ValetDomainScanner::resolveSite(const QString& 
 
 ValetProxies ValetDomainScanner::resolveProxies(const QString& folder) {
   const QString home = Paths::homePath();
-  // Hidden files (".DS_Store") are left out of the listing and never read.
-  const QStringList names =
-      QDir(expandTilde(folder, home))
-          .entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  // Straight from the disk, names that do not decode left out. Hidden files (".DS_Store") are
+  // left out of the listing and never read.
+  QStringList names;
+  try {
+    names = RealFileSystem().listDirectory(expandTilde(folder, home));
+  } catch (const std::exception&) {
+    return {};
+  }
+  names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
+  std::sort(names.begin(), names.end());
   ValetProxies proxies;
   for (const QString& name : names) {
     const QString written = folder + QLatin1Char('/') + name;

@@ -10,6 +10,10 @@
 #include "valet/valet_scanner.h"
 #include "valet/valet_site.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -70,6 +74,33 @@ TEST_F(ValetDomainScannerTest, FoldersAreParkedLinksLinkedAndPlainFilesIgnored) 
   EXPECT_EQ(sites[3]->absolutePath, home.path(QStringLiteral("Elsewhere/gamma-project")));
   EXPECT_EQ(sites[3]->getListableKind(), QStringLiteral("linked"));
   EXPECT_EQ(sites[3]->tld, QStringLiteral("test"));
+}
+
+TEST_F(ValetDomainScannerTest, AnEntryWhoseNameIsNotUtf8IsNoCopyOfItsDecodedNamesake) {
+  home.makeFolder(QStringLiteral("Sites/caf\ufffd"));
+  home.makeFolder(QStringLiteral("Elsewhere/latin"));
+  const QByteArray raw = QFile::encodeName(home.path(QStringLiteral("Sites"))) + "/caf\xe9";
+  ASSERT_EQ(::symlink(QFile::encodeName(home.path(QStringLiteral("Elsewhere/latin"))).constData(),
+                      raw.constData()),
+            0);
+  home.write(QStringLiteral(".config/valet/Nginx/api.test"),
+             QStringLiteral("proxy_pass http://127.0.0.1:1;"));
+  const QByteArray rawProxy =
+      QFile::encodeName(home.valetPath(QStringLiteral("Nginx"))) + "/b\xe9ta.test";
+  ASSERT_TRUE(QFile::copy(home.valetPath(QStringLiteral("Nginx/api.test")),
+                          home.valetPath(QStringLiteral("Nginx/copy"))));
+  ASSERT_EQ(::rename(QFile::encodeName(home.valetPath(QStringLiteral("Nginx/copy"))).constData(),
+                     rawProxy.constData()),
+            0);
+
+  CapturedLog log;
+  EXPECT_EQ(namesOf(scanner.resolveSites({home.path(QStringLiteral("Sites"))})),
+            QStringList{QStringLiteral("caf\ufffd")});
+  EXPECT_EQ(domainsOf(scanner.resolveProxies(home.valetPath(QStringLiteral("Nginx")))),
+            QStringList{QStringLiteral("api")});
+  EXPECT_THAT(log.text(), HasSubstr("whose name is not valid UTF-8"));
+  ::unlink(raw.constData());
+  ::unlink(rawProxy.constData());
 }
 
 TEST_F(ValetDomainScannerTest, DanglingLinkIsReportedAndLeftOut) {

@@ -1,6 +1,7 @@
 #include "base/files/regular_file.h"
 
 #include "base/files/file_system_error.h"
+#include "base/files/undecodable_home.h"
 
 #include <QFile>
 
@@ -41,6 +42,10 @@ private:
 }  // namespace
 
 QByteArray RegularFile::read(const QString& path, qint64 limit) {
+  if (UndecodableHome::isUnderLossyHome(path)) {
+    throw FileSystemError(FileSystemError::invalidEncoding, path,
+                          QStringLiteral("the home folder's name is not valid UTF-8"));
+  }
   const OpenFile file(path);
   if (file.get() < 0) {
     fail(path, errno);

@@ -3,9 +3,14 @@
 #include "base/files/atomic_write_temporary.h"
 #include "base/files/regular_file.h"
 
+#include "base/process/real_shell.h"
+#include "base/process/shell_quote.h"
+#include "support/captured_log.h"
 #include "support/homed_real_file_system.h"
+#include "support/scoped_environment_variable.h"
 #include "support/thrown_error.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -286,6 +291,54 @@ TEST_F(RealFileSystemTest, ReadsOnlyRegularFilesAfterLinksAndNoMoreThanItsCap) {
   EXPECT_EQ(failureOf([&] { fs.readString(at("large")); }), FileSystemError::ioError);
   EXPECT_EQ(RegularFile::read(at("large"), RegularFile::generalLimit + 1).size(),
             RegularFile::generalLimit + 1);
+}
+
+TEST_F(RealFileSystemTest, NamesThatAreNotUtf8AreNeverTakenForTheirDecodedSiblings) {
+  const QByteArray folder = native(at("names"));
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  writeBytes(at("names/caf\u00e9"), "utf-8");
+  const int latin1 = ::open((folder + "/caf\xe9").constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(latin1, 0);
+  ::close(latin1);
+  ASSERT_EQ(::symlink("/srv/caf\xe9", (folder + "/link").constData()), 0);
+
+  CapturedLog log(Log::Verbosity::warning);
+  EXPECT_EQ(sorted(fs.listDirectory(at("names"))),
+            (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("link")}));
+  EXPECT_THAT(log.text(), testing::HasSubstr("whose name is not valid UTF-8"));
+  EXPECT_EQ(failureOf([&] { fs.symlinkDestination(at("names/link")); }),
+            FileSystemError::invalidEncoding);
+  // Removing the folder takes the entry it could not name as well.
+  fs.remove(at("names"));
+  EXPECT_FALSE(fs.pathExists(at("names")));
+}
+
+TEST_F(RealFileSystemTest, AHomeWhoseNameIsNotUtf8IsNeitherTouchedNorMistakenForASibling) {
+  const QByteArray realHome = native(dir.path()) + "/h\xe9me";
+  ASSERT_EQ(::mkdir(realHome.constData(), 0755), 0);
+  const ScopedEnvironmentVariable homeVariable("HOME", realHome);
+  const QString lossy = QFile::decodeName(realHome);
+  const RealFileSystem plain;
+  ASSERT_EQ(plain.homeDirectory(), lossy);
+
+  CapturedLog log(Log::Verbosity::warning);
+  RealFileSystem files;
+  EXPECT_EQ(failureOf([&] { files.createDirectory(QStringLiteral("~/.config/corvane"), true); }),
+            FileSystemError::invalidEncoding);
+  EXPECT_EQ(failureOf([&] { files.writeString(lossy + QStringLiteral("/x"), QString()); }),
+            FileSystemError::invalidEncoding);
+  EXPECT_FALSE(files.directoryExists(QStringLiteral("~")));
+  EXPECT_FALSE(files.isWritableFile(QStringLiteral("~")));
+
+  // A command that names the decoded form is not run; the shell's own "~" is the real home.
+  RealShell shell(QStringLiteral("/bin/bash"), QString());
+  shell.runQuietly(QStringLiteral("mkdir -p ") + shellQuote(lossy + QStringLiteral("/made")));
+  EXPECT_EQ(shell.capture(QStringLiteral("mkdir -p ~/real && ls ~")).out, QStringLiteral("real\n"));
+  EXPECT_THAT(log.text(), testing::HasSubstr("Not run, as it names the home folder"));
+  // No sibling named with the replacement character was made; the real home is not listed.
+  EXPECT_EQ(fs.listDirectory(dir.path()), QStringList{QStringLiteral("home")});
+  ASSERT_EQ(::rmdir((realHome + "/real").constData()), 0);
+  ASSERT_EQ(::rmdir(realHome.constData()), 0);
 }
 
 TEST_F(RealFileSystemTest, ListsHiddenEntriesButNotTheDotEntries) {
