@@ -216,6 +216,27 @@ void Preferences::copyOutdatedConfigFile() {
   }
 }
 
+namespace {
+
+// A formula name that begins with "-" would reach brew as one of its options ("--all" would make
+// "brew services start --all"), so such a name is dropped where the file is read.
+void refuseOptionLikeServices(CustomPrefs& decoded) {
+  if (!decoded.services) {
+    return;
+  }
+  decoded.services->removeIf([](const QString& name) {
+    if (!name.startsWith(QLatin1Char('-'))) {
+      return false;
+    }
+    Log::warning(QStringLiteral("The service \"") + name +
+                 QStringLiteral("\" in ~/.config/corvane/config.json was left out: a formula "
+                                "name cannot begin with \"-\"."));
+    return true;
+  });
+}
+
+}  // namespace
+
 void Preferences::parseCustomPreferences(const QString& path) {
   CustomPrefs decoded;
   try {
@@ -231,6 +252,7 @@ void Preferences::parseCustomPreferences(const QString& path) {
         QStringLiteral("The ~/.config/corvane/config.json file seems to be missing or malformed."));
     return;
   }
+  refuseOptionLikeServices(decoded);
   custom.store(std::make_shared<const CustomPrefs>(decoded));
   Log::info(QStringLiteral("The ~/.config/corvane/config.json file was successfully parsed."));
 

@@ -181,6 +181,17 @@ TEST_F(PreferencesConfigFileTest, BadInputIsOneWarningAndNothingOfTheFileIsUsed)
   }
 }
 
+TEST_F(PreferencesConfigFileTest, ServicesThatBrewWouldReadAsOptionsAreLeftOutWithAWarning) {
+  write(configFile(), R"({"services": ["mailpit", "--all", "-q", "redis"]})");
+  const QString log = load(std::make_shared<RecordingShell>(QString(), true));
+  EXPECT_EQ(preferences.customPreferences()->services,
+            (QStringList{QStringLiteral("mailpit"), QStringLiteral("redis")}));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("[W] The service \"--all\" in ~/.config/corvane/config.json was left out")));
+  EXPECT_TRUE(log.contains(QStringLiteral("[W] The service \"-q\"")));
+  EXPECT_TRUE(log.contains(QStringLiteral("There are custom services: [\"mailpit\", \"redis\"]")));
+}
+
 TEST_F(PreferencesConfigFileTest, AFileThatIsNoRegularFileIsMalformedAndNeverBlocks) {
   ASSERT_TRUE(QDir().mkpath(configFolder()));
   ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), configFile()));
