@@ -1,7 +1,7 @@
 #include "homebrew/homebrew_package.h"
 
-#include "base/text/json_decoding.h"
 #include "base/log.h"
+#include "base/text/json_decoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,12 +32,22 @@ QStringList decodeStrings(const QJsonArray& array, const QString& name) {
   return strings;
 }
 
+// Homebrew 5.1.9 and later no longer write "installed_as_dependency": absent (or null) is false,
+// while a value of another type still fails as before.
+bool optionalFlag(const QJsonObject& object, const QString& name) {
+  const QJsonValue value = object.value(name);
+  if (value.isUndefined() || value.isNull()) {
+    return false;
+  }
+  return Json::requireBool(object, name);
+}
+
 HomebrewInstalled decodeInstalled(const QJsonValue& value) {
   const QJsonObject object = Json::asObject(value, QString());
   return HomebrewInstalled{
       Json::requireString(object, QStringLiteral("version")),
       Json::requireBool(object, QStringLiteral("built_as_bottle")),
-      Json::requireBool(object, QStringLiteral("installed_as_dependency")),
+      optionalFlag(object, QStringLiteral("installed_as_dependency")),
       Json::requireBool(object, QStringLiteral("installed_on_request")),
   };
 }

@@ -28,6 +28,10 @@ PhpBusyClaim::PhpBusyClaim(PhpBusyClaim&& other) noexcept
 }
 
 PhpBusyClaim::~PhpBusyClaim() {
+  release();
+}
+
+void PhpBusyClaim::release() {
   if (!environment) {
     return;
   }
@@ -36,4 +40,6 @@ PhpBusyClaim::~PhpBusyClaim() {
     busy.relinking.store(false);
   }
   --busy.holders;
+  environment = nullptr;
+  relinks = false;
 }

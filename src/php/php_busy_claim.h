@@ -31,6 +31,9 @@ public:
   // False when a relinking claim was refused because another one is held.
   explicit operator bool() const { return environment != nullptr; }
 
+  // Lets the claim go now rather than when it ends; nothing for an empty claim.
+  void release();
+
 private:
   PhpEnv* environment = nullptr;
   bool relinks = false;

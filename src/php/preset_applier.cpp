@@ -2,17 +2,18 @@
 
 #include "app/announcement.h"
 #include "app/local_notification.h"
-#include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/alerts/better_alert.h"
+#include "base/files/active_file_system.h"
 #include "base/files/file_system_error.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/process/active_shell.h"
 #include "php/main_menu_protocol.h"
 #include "php/php_configuration_file.h"
 #include "php/php_extension.h"
 #include "php/preset_helper.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -30,13 +31,6 @@ void showUnavailableVersionAlert(const QString& version, const QStringList& avai
   });
 }
 
-// The revert entry the menu shows follows the snapshot just loaded or dropped.
-void restartPhpFpmAndRefreshMenu() {
-  const auto menu = ActiveMainMenu::shared();
-  menu->restartPhpFpm();
-  menu->rebuildMenu();
-}
-
 }  // namespace
 
 PresetApplier::PresetApplier() : PresetApplier(PresetEnvironment::shared()) {
@@ -50,8 +44,18 @@ void PresetApplier::apply(const Preset& preset) const {
   // Checked before the snapshot is written, so a preset that cannot apply keeps the revert of the
   // one applied before.
   if (refusesUnavailableVersion(preset)) {
-    ActiveMainMenu::shared()->restartPhpFpm();
+    environment->restartPhpFpmAndWait();
     return;
+  }
+  std::optional<PhpBusyClaim> claim;
+  if (preset.version && *preset.version != environment->currentVersion()) {
+    claim.emplace(environment->claimSwitch());
+    if (!*claim) {
+      Log::warning(QStringLiteral("The preset \"") + preset.name +
+                   QStringLiteral("\" was not applied: another switch or repair of the PHP "
+                                  "versions is running; nothing was changed."));
+      return;
+    }
   }
   if (!persistRevert(preset)) {
     // An older snapshot on disk would undo some other preset: offer none rather than that one,
@@ -60,13 +64,17 @@ void PresetApplier::apply(const Preset& preset) const {
     ActiveMainMenu::shared()->rebuildMenu();
     return;
   }
-  if (preset.version) {
-    switchVersion(*preset.version);
+  if (claim) {
+    environment->switchAndWait(*preset.version, std::move(*claim));
+  } else if (preset.version) {
+    Log::info(QStringLiteral("The version we are supposed to switch to is already active."));
   }
   applyConfiguration(preset);
   applyExtensions(preset);
   PresetHelper::loadRollbackPreset();
-  restartPhpFpmAndRefreshMenu();
+  environment->restartPhpFpmAndWait();
+  // The revert entry the menu shows follows the snapshot just loaded.
+  ActiveMainMenu::shared()->rebuildMenu();
   announce(preset);
 }
 
@@ -82,14 +90,6 @@ bool PresetApplier::refusesUnavailableVersion(const Preset& preset) const {
                *preset.version + QStringLiteral(", which is not installed; nothing was changed."));
   showUnavailableVersionAlert(*preset.version, available);
   return true;
-}
-
-void PresetApplier::switchVersion(const QString& version) const {
-  if (version == environment->currentVersion()) {
-    Log::info(QStringLiteral("The version we are supposed to switch to is already active."));
-    return;
-  }
-  environment->switchAndWait(version);
 }
 
 void PresetApplier::applyConfiguration(const Preset& preset) const {

@@ -15,8 +15,8 @@ public:
   PresetApplier();
   explicit PresetApplier(std::shared_ptr<PresetEnvironment> environment);
 
-  // Never fails. A preset whose version is not installed, or whose snapshot cannot be written,
-  // changes nothing and leaves the earlier revert snapshot in place (or, when the write failed,
+  // Never fails. A preset whose version is not installed, whose switch another switch or the
+  // start-up repair holds up, or whose snapshot cannot be written, changes nothing and leaves the earlier revert snapshot in place (or, when the write failed,
   // offers none).
   void apply(const Preset& preset) const;
 
@@ -30,7 +30,6 @@ public:
 private:
   // Whether `preset` names a version that is neither linked nor installed; tells the user so.
   bool refusesUnavailableVersion(const Preset& preset) const;
-  void switchVersion(const QString& version) const;
   void applyConfiguration(const Preset& preset) const;
   void applyExtensions(const Preset& preset) const;
   void announce(const Preset& preset) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "php/ini_file_lookup.h"
+#include "php/php_busy_claim.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,10 +22,16 @@ public:
   virtual IniFiles currentIniFiles() const = 0;
   // The installed major.minor versions a switch can go to.
   virtual QStringList availablePhpVersions() const = 0;
-  // Switches globally to `version` and returns once the linked installation has been read anew.
-  // Blocks: background jobs only.
-  virtual void switchAndWait(const QString& version) = 0;
+  // Takes the busy flag for a switch; empty while another switch or the start-up pool repair
+  // holds it, and then the preset must not switch.
+  virtual PhpBusyClaim claimSwitch() = 0;
+  // Switches globally to `version` with the claim taken by claimSwitch (released on every path),
+  // and returns once the linked installation has been read anew and the ini-file watchers follow
+  // it. Blocks: background jobs only.
+  virtual void switchAndWait(const QString& version, PhpBusyClaim claim) = 0;
+  // Restarts the linked version's PHP-FPM and returns once that has ended. Blocks.
+  virtual void restartPhpFpmAndWait() = 0;
 
-  // The shared PHP environment and the global switch.
+  // The shared PHP environment, the global switch (GlobalSwitch) and Homebrew's services.
   static std::shared_ptr<PresetEnvironment> shared();
 };

@@ -1,5 +1,7 @@
 #include "valet/nginx_configuration_file.h"
 
+#include "base/text/platform_regex.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -8,6 +10,22 @@ namespace {
 QString lastPiece(const QString& text, QChar separator) {
   const QStringList pieces = text.split(separator, Qt::SkipEmptyParts);
   return pieces.isEmpty() ? QString() : pieces.last();
+}
+
+// A web target names its host after "://"; slashes that are all of its path say nothing more, so
+// "http://127.0.0.1:8080/" is "http://127.0.0.1:8080", while a real path stays as it is.
+QString withoutBarePathSlashes(const QString& target) {
+  const qsizetype authority = target.indexOf(QStringLiteral("://")) + 3;
+  const qsizetype path = target.indexOf(QLatin1Char('/'), authority);
+  if (path < 0) {
+    return target;
+  }
+  for (qsizetype index = path; index < target.size(); ++index) {
+    if (target[index] != QLatin1Char('/')) {
+      return target;
+    }
+  }
+  return target.left(path);
 }
 
 }  // namespace
@@ -23,17 +41,25 @@ NginxConfigurationFile::NginxConfigurationFile(const QString& path, const QStrin
 
 const std::optional<QString>& NginxConfigurationFile::proxy() const {
   if (!proxyTarget) {
-    static const QRegularExpression pattern(QStringLiteral(R"(proxy_pass (?<proxy>.*:\d*)(\/*);)"));
+    // Valet writes any http or https target, with or without a port or a path; any other target
+    // that ends in a port, as read before, still counts. "." stops at every line terminator.
+    static const QRegularExpression pattern = platformRegex(
+        QStringLiteral(R"(proxy_pass\h+(?:(?<web>https?://[^;\s]+)|(?<proxy>.*:\d*)(\/*));)"));
     const QRegularExpressionMatch match = pattern.match(text);
-    proxyTarget =
-        match.hasMatch() ? std::optional(match.captured(QStringLiteral("proxy"))) : std::nullopt;
+    if (!match.hasMatch()) {
+      proxyTarget = std::optional<QString>();
+    } else if (match.hasCaptured(QStringLiteral("web"))) {
+      proxyTarget = std::optional(withoutBarePathSlashes(match.captured(QStringLiteral("web"))));
+    } else {
+      proxyTarget = std::optional(match.captured(QStringLiteral("proxy")));
+    }
   }
   return *proxyTarget;
 }
 
 const std::optional<QString>& NginxConfigurationFile::isolatedVersion() const {
   if (!isolated) {
-    static const QRegularExpression pattern(
+    static const QRegularExpression pattern = platformRegex(
         QStringLiteral(R"((ISOLATED_PHP_VERSION=(php)?(@)?)((?<major>\d)(.)?(?<minor>\d)))"));
     const QRegularExpressionMatch match = pattern.match(text);
     isolated = match.hasMatch()

@@ -6,11 +6,19 @@ const QList<PackageProjectType>& composerPackageProjectTypes() {
   static const QList<PackageProjectType> table = {
       {QStringLiteral("laravel/framework"), QStringLiteral("Laravel")},
       {QStringLiteral("symfony/symfony"), QStringLiteral("Symfony")},
+      // symfony/skeleton and its kin require the bundle, never symfony/symfony.
+      {QStringLiteral("symfony/framework-bundle"), QStringLiteral("Symfony")},
       {QStringLiteral("laravel/lumen"), QStringLiteral("Lumen")},
+      {QStringLiteral("laravel/lumen-framework"), QStringLiteral("Lumen")},
       {QStringLiteral("roots/bedrock"), QStringLiteral("Bedrock")},
+      // Bedrock's own composer.json is named roots/bedrock and requires roots/wordpress.
+      {QStringLiteral("roots/wordpress"), QStringLiteral("Bedrock")},
       {QStringLiteral("cakephp/app"), QStringLiteral("CakePHP")},
+      {QStringLiteral("cakephp/cakephp"), QStringLiteral("CakePHP")},
       {QStringLiteral("craftcms/craft"), QStringLiteral("Craft")},
+      {QStringLiteral("craftcms/cms"), QStringLiteral("Craft")},
       {QStringLiteral("drupal/core"), QStringLiteral("Drupal")},
+      {QStringLiteral("drupal/core-recommended"), QStringLiteral("Drupal")},
       {QStringLiteral("flarum/core"), QStringLiteral("Flarum")},
       {QStringLiteral("tightenco/jigsaw"), QStringLiteral("Jigsaw")},
       {QStringLiteral("joomla/uri"), QStringLiteral("Joomla")},
@@ -28,13 +36,19 @@ const QList<PackageProjectType>& composerPackageProjectTypes() {
 }
 
 const QList<ProjectTypeMarkers>& projectTypeMarkerFiles() {
+  // Each marker at the project root and in the document roots Valet's drivers serve, "public"
+  // and "web".
   static const QList<ProjectTypeMarkers> table = {
       {QStringLiteral("Drupal"),
        {QStringLiteral("/misc/drupal.js"), QStringLiteral("/core/lib/Drupal.php"),
-        QStringLiteral("/web/misc/drupal.js"), QStringLiteral("/web/core/lib/Drupal.php")}},
+        QStringLiteral("/web/misc/drupal.js"), QStringLiteral("/web/core/lib/Drupal.php"),
+        QStringLiteral("/public/misc/drupal.js"), QStringLiteral("/public/core/lib/Drupal.php")}},
       {QStringLiteral("WordPress"),
-       {QStringLiteral("/wp-config.php"), QStringLiteral("/wp-config-sample.php")}},
-      {QStringLiteral("Typo3"), {QStringLiteral("/typo3"), QStringLiteral("/public/typo3")}},
+       {QStringLiteral("/wp-config.php"), QStringLiteral("/wp-config-sample.php"),
+        QStringLiteral("/public/wp-config.php"), QStringLiteral("/public/wp-config-sample.php"),
+        QStringLiteral("/web/wp-config.php"), QStringLiteral("/web/wp-config-sample.php")}},
+      {QStringLiteral("Typo3"),
+       {QStringLiteral("/typo3"), QStringLiteral("/public/typo3"), QStringLiteral("/web/typo3")}},
   };
   return table;
 }

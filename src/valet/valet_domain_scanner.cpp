@@ -1,16 +1,19 @@
 #include "valet/valet_domain_scanner.h"
 
 #include "base/files/active_file_system.h"
+#include "base/files/real_file_system.h"
+#include "base/files/regular_file.h"
+#include "base/files/tilde_expansion.h"
 #include "base/log.h"
 #include "base/paths.h"
-#include "base/files/tilde_expansion.h"
 #include "valet/nginx_configuration_file.h"
 #include "valet/valet.h"
 #include "valet/valet_proxy.h"
 #include "valet/valet_site.h"
 
 #include <QDir>
-#include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,21 +89,28 @@ std::shared_ptr<const ValetSite> ValetDomainScanner::resolveSite(const QString& 
 
 ValetProxies ValetDomainScanner::resolveProxies(const QString& folder) {
   const QString home = Paths::homePath();
-  // Hidden files (".DS_Store") are left out of the listing and never read.
-  const QStringList names =
-      QDir(expandTilde(folder, home))
-          .entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  // Straight from the disk, names that do not decode left out. Hidden files (".DS_Store") are
+  // left out of the listing and never read.
+  QStringList names;
+  try {
+    names = RealFileSystem().listDirectory(expandTilde(folder, home));
+  } catch (const std::exception&) {
+    return {};
+  }
+  names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
+  std::sort(names.begin(), names.end());
   ValetProxies proxies;
   for (const QString& name : names) {
     const QString written = folder + QLatin1Char('/') + name;
     const QString path = expandTilde(written, home);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A link to a device or a named pipe here would never end or never answer.
+    const auto bytes = RegularFile::readIfRegular(path, RegularFile::smallFileLimit);
+    if (!bytes) {
       Log::warning(QStringLiteral("Could not read the nginx configuration file at: `") + written +
                    QLatin1Char('`'));
       continue;
     }
-    const NginxConfigurationFile nginx(path, QString::fromUtf8(file.readAll()));
+    const NginxConfigurationFile nginx(path, QString::fromUtf8(*bytes));
     if (!nginx.proxy()) {
       continue;
     }

@@ -1,16 +1,22 @@
 #include "valet/valet_interactor.h"
 
-#include "base/process/active_shell.h"
+#include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
+#include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
 #include "php/main_menu_protocol.h"
 #include "php/php_installation.h"
+#include "valet/nginx_configuration_file.h"
 #include "valet/valet.h"
 #include "valet/valet_interaction_error.h"
 #include "valet/valet_name_error.h"
 #include "valet/valet_proxy.h"
+#include "valet/valet_proxy_target_error.h"
 #include "valet/valet_site.h"
+
+#include <QDir>
 
 namespace {
 
@@ -26,6 +32,29 @@ QString sudoValet() {
 // "--" keeps a folder whose path begins with "-" from being read as an option of cd.
 QString changeInto(const QString& folder) {
   return QStringLiteral("cd -- ") + shellQuote(folder);
+}
+
+// A folder that names no folder at all: cd with it stays wherever the application happens to be,
+// and Valet would link or secure that folder.
+void refuseNoFolder(const QString& folder, const QString& command) {
+  if (folder.isEmpty() || QDir::cleanPath(folder) == QLatin1String(".")) {
+    Log::warning(QStringLiteral("Not running `") + command +
+                 QStringLiteral("`: the site has no folder of its own."));
+    throw ValetInteractionError(command);
+  }
+}
+
+// Whether Valet's Nginx file of the proxy is there and forwards somewhere.
+bool proxyOnDisk(const ValetProxy& proxy) {
+  const QString path =
+      QStringLiteral("~/.config/valet/Nginx/") + proxy.domain + QLatin1Char('.') + proxy.tld;
+  const auto files = ActiveFileSystem::shared();
+  try {
+    return files->fileExists(path) &&
+           NginxConfigurationFile(path, files->readString(path)).proxy().has_value();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void run(const QString& command) {
@@ -53,8 +82,11 @@ std::shared_ptr<ValetInteractor> ValetInteractor::makeDefault() {
 
 void ValetInteractor::linkFolder(const QString& path, const QString& name) {
   ValetNameError::refuseUnsafe(name);
-  run(changeInto(path) + QStringLiteral(" && ") + valet() + QStringLiteral(" link ") +
-      shellQuote(name) + QStringLiteral(" && valet links"));
+  const QString command = changeInto(path) + QStringLiteral(" && ") + valet() +
+                          QStringLiteral(" link ") + shellQuote(name) +
+                          QStringLiteral(" && valet links");
+  refuseNoFolder(path, command);
+  run(command);
 }
 
 void ValetInteractor::unlinkSite(const Site& site) {
@@ -79,6 +111,7 @@ ValetInteractor::Site ValetInteractor::toggleSecureSite(const Site& site) {
   const QString command = changeInto(site->absolutePath) + QStringLiteral(" && ") + sudoValet() +
                           (wasSecured ? QStringLiteral(" unsecure") : QStringLiteral(" secure")) +
                           QStringLiteral(" && exit");
+  refuseNoFolder(site->absolutePath, command);
   run(command);
   const auto updated = site->clone();
   updated->determineSecured();
@@ -91,6 +124,8 @@ ValetInteractor::Site ValetInteractor::toggleSecureSite(const Site& site) {
 
 ValetInteractor::Proxy ValetInteractor::toggleSecureProxy(const Proxy& proxy) {
   ValetNameError::refuseUnsafe(proxy->domain);
+  // Checked before the proxy is removed: a target Valet cannot be given would not come back.
+  ValetProxyTargetError::refuseUnsafe(proxy->target);
   const bool wasSecured = proxy->secured;
   const QString commands[] = {
       valet() + QStringLiteral(" unproxy ") + shellQuote(proxy->domain),
@@ -99,14 +134,32 @@ ValetInteractor::Proxy ValetInteractor::toggleSecureProxy(const Proxy& proxy) {
   for (const QString& command : commands) {
     run(command);
   }
+  const QString both = commands[0] + QStringLiteral(" && ") + commands[1];
+  if (!proxyOnDisk(*proxy)) {
+    putBack(proxy);
+    throw ValetInteractionError(both);
+  }
   const auto updated = proxy->clone();
   updated->determineSecured();
   publish(proxy, updated);
   if (updated->secured == wasSecured) {
-    throw ValetInteractionError(commands[0] + QStringLiteral(" && ") + commands[1]);
+    throw ValetInteractionError(both);
   }
   ActiveMainMenu::shared()->restartNginx();
   return updated;
+}
+
+void ValetInteractor::putBack(const Proxy& proxy) {
+  Log::warning(QStringLiteral("Valet did not add the proxy ") + proxy->domain +
+               QStringLiteral(" again; putting it back as it was."));
+  run(proxyCommand(proxy->domain, proxy->target, proxy->secured));
+  if (!proxyOnDisk(*proxy)) {
+    Log::error(QStringLiteral("The proxy ") + proxy->domain + QStringLiteral(" to ") +
+               proxy->target + QStringLiteral(" could not be put back."));
+  }
+  const auto restored = proxy->clone();
+  restored->determineSecured();
+  publish(proxy, restored);
 }
 
 ValetInteractor::Site ValetInteractor::isolateSite(const Site& site, const QString& version) {

@@ -33,22 +33,28 @@ public:
 
   virtual ~ValetInteractor() = default;
 
-  // In the folder, "valet link <name>", then "valet links".
+  // In the folder, "valet link <name>", then "valet links". A blank folder (or one that names
+  // the working folder, such as ".") is refused with ValetInteractionError before any command.
   virtual void linkFolder(const QString& path, const QString& name);
   virtual void unlinkSite(const Site& site);
   // Then asks the status menu to restart nginx, whatever became of the proxy.
   virtual void createProxy(const QString& domain, const QString& target, bool secure);
   virtual void removeProxy(const Proxy& proxy);
-  // Each returns the changed copy it published.
+  // Each returns the changed copy it published. A site without a folder of its own is refused as
+  // linkFolder refuses it.
   virtual Site toggleSecureSite(const Site& site);
   // Removes the proxy and adds it again with the other HTTPS state; nginx is restarted only when
-  // the change was seen.
+  // the change was seen. A target Valet cannot be given is refused with ValetProxyTargetError
+  // before anything runs; when Valet does not add the proxy again, it is put back as it was and
+  // ValetInteractionError reports the failure, so a toggle never loses a proxy.
   virtual Proxy toggleSecureProxy(const Proxy& proxy);
   // `version` is a major.minor text ("8.1"); the version read back must be that one.
   virtual Site isolateSite(const Site& site, const QString& version);
   virtual Site unisolateSite(const Site& site);
 
 protected:
+  // Adds `proxy` again as it was before a toggle removed it, and publishes what is on the disk.
+  static void putBack(const Proxy& proxy);
   // Put `updated` in place of `previous` in Valet::shared()'s lists, on the main thread, and wait
   // for it.
   static void publish(const Site& previous, const Site& updated);

@@ -1,6 +1,9 @@
 #include "valet/valet_proxy.h"
 
 #include "base/files/active_file_system.h"
+#include "base/log.h"
+
+#include <algorithm>
 
 #include <utility>
 
@@ -18,11 +21,45 @@ void ValetProxy::determineSecured() {
                                                    QStringLiteral(".key"));
 }
 
+namespace {
+
+// Letters and digits of any script (an international name is sent in its ASCII form), the
+// hyphen and the underscore that folder names often hold. Anything else (an "@", "#", "?", "/",
+// ":" or a blank) would make the text of an address name another host than the site's.
+bool isHostLabel(QStringView label) {
+  if (label.isEmpty()) {
+    return false;
+  }
+  for (const QChar character : label) {
+    if (!character.isLetterOrNumber() && character != QLatin1Char('-') &&
+        character != QLatin1Char('_')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isHostName(const QString& name) {
+  const QList<QStringView> labels = QStringView(name).split(QLatin1Char('.'));
+  return std::all_of(labels.begin(), labels.end(), isHostLabel);
+}
+
+}  // namespace
+
 std::optional<QUrl> valetUrl(bool secured, const QString& host, const QString& tld) {
-  const QString text = (secured ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
-                       QLatin1Char('.') + tld;
-  const QUrl url(text, QUrl::StrictMode);
+  const QString name = host + QLatin1Char('.') + tld;
+  if (!isHostName(name)) {
+    Log::info(QStringLiteral("`") + name +
+              QStringLiteral("` is no valid host name, so it has no address to open."));
+    return std::nullopt;
+  }
+  // Scheme and host are set each for itself, so nothing in the name can become another part.
+  QUrl url;
+  url.setScheme(secured ? QStringLiteral("https") : QStringLiteral("http"));
+  url.setHost(name, QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) {
+    Log::info(QStringLiteral("`") + name +
+              QStringLiteral("` is no valid host name, so it has no address to open."));
     return std::nullopt;
   }
   return url;

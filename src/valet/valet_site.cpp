@@ -2,11 +2,13 @@
 
 #include "base/files/active_file_system.h"
 #include "base/files/file_system_error.h"
-#include "base/text/key_value_text.h"
+#include "base/files/regular_file.h"
+#include "base/files/tilde_expansion.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/text/key_value_text.h"
 #include "base/text/php_version_number_collection.h"
-#include "base/files/tilde_expansion.h"
+#include "base/text/platform_regex.h"
 #include "php/php_installation.h"
 #include "valet/active_site_php_versions.h"
 #include "valet/composer_json.h"
@@ -15,20 +17,49 @@
 #include "valet/valet.h"
 #include "valet/valet_proxy.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <utility>
 
 namespace {
 
-// The text of a file read straight from the disk, "~" standing for the home folder.
-std::optional<QString> readFromDisk(const QString& path) {
-  QFile file(expandTilde(path, Paths::homePath()));
-  if (!file.open(QIODevice::ReadOnly)) {
+// The text of a file read straight from the disk, "~" standing for the home folder. A site
+// folder may hold anything under these names (a cloned repository can link one to a device), so
+// only a regular file within `limit` is read.
+std::optional<QString> readFromDisk(const QString& path,
+                                    qint64 limit = RegularFile::smallFileLimit) {
+  const auto bytes = RegularFile::readIfRegular(expandTilde(path, Paths::homePath()), limit);
+  return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
+}
+
+// An unreadable .valetrc counts as one without a version; only a file that is no regular file or
+// is too large to be one (a link to a device, a named pipe) is worth a line, as nothing else
+// would tell why the site's version is not taken from it.
+std::optional<QString> readValetrc(const QString& path) {
+  try {
+    return QString::fromUtf8(
+        RegularFile::read(expandTilde(path, Paths::homePath()), RegularFile::smallFileLimit));
+  } catch (const FileSystemError& error) {
+    if (error.code == FileSystemError::ioError) {
+      Log::warning(QStringLiteral("Not read: ") + QString::fromUtf8(error.what()));
+    }
     return std::nullopt;
   }
-  return QString::fromUtf8(file.readAll());
+}
+
+// Valet takes the key in any case ("php=php@8.2" is how its documentation writes it); the
+// upper-case form, where both are there, wins.
+std::optional<QString> phpValue(const KeyValueText& values) {
+  const auto exact = values.values.constFind(QStringLiteral("PHP"));
+  if (exact != values.values.constEnd()) {
+    return *exact;
+  }
+  for (auto it = values.values.constBegin(); it != values.values.constEnd(); ++it) {
+    if (it.key().compare(QLatin1String("PHP"), Qt::CaseInsensitive) == 0) {
+      return *it;
+    }
+  }
+  return std::nullopt;
 }
 
 // Only a whole leading folder is the home folder: with the home /home/a, /home/ab stays.
@@ -112,7 +143,7 @@ void ValetSite::determineComposerPhpVersion() {
     return;
   }
   try {
-    const std::optional<QString> text = readFromDisk(path);
+    const std::optional<QString> text = readFromDisk(path, RegularFile::documentLimit);
     if (!text) {
       throw FileSystemError(FileSystemError::ioError, path);
     }
@@ -148,13 +179,12 @@ void ValetSite::determineValetPhpFileInfo() {
 void ValetSite::parseValetPhpFile(const QString& path, PhpVersionSource source) {
   QString searched;
   if (source == PhpVersionSource::valetrc) {
-    const std::optional<QString> text = readFromDisk(path);
+    const std::optional<QString> text = readValetrc(path);
     if (!text) {
       return;
     }
-    const KeyValueText values = parseKeyValueText(path, *text);
-    const auto php = values.values.constFind(QStringLiteral("PHP"));
-    if (php == values.values.constEnd()) {
+    const std::optional<QString> php = phpValue(parseKeyValueText(path, *text));
+    if (!php) {
       return;
     }
     searched = *php;
@@ -168,8 +198,8 @@ void ValetSite::parseValetPhpFile(const QString& path, PhpVersionSource source) 
     return;
   }
   // The dots match any character, so "php@8.1" and "8-1" both give a version.
-  static const QRegularExpression pattern(
-      QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))"));
+  static const QRegularExpression pattern =
+      platformRegex(QStringLiteral(R"((?<version>(\d+)(.)(\d+)((.)(\d+))?))"));
   const QRegularExpressionMatch match = pattern.match(searched);
   if (match.hasMatch()) {
     preferredPhpVersion = match.captured(QStringLiteral("version"));

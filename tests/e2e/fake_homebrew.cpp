@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QProcess>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -34,6 +37,9 @@ constexpr const char* prefixPath = "/usr/local";
 constexpr const char* temporaryPath = "/tmp";
 constexpr const char* homeFolder = "/tmp/home";
 constexpr const char* valetVersion = "4.5.0";
+
+// The working folder the process started in, opened before the sandbox hides anything.
+int startFolder = -1;
 
 std::optional<QString> reasonNotAvailable =
     QStringLiteral("the sandbox was not entered (the test main calls FakeHomebrew::enterSandbox)");
@@ -366,6 +372,7 @@ void FakeHomebrew::enterSandbox() {
     return;
   }
   readFakeScripts();
+  startFolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (unshare(CLONE_NEWNS) != 0) {
     reasonNotAvailable = errorText("unshare(CLONE_NEWNS)");
     return;
@@ -394,6 +401,13 @@ void FakeHomebrew::enterSandbox() {
   unsetenv("CORVANE_FAKE_SUDO");
   overrideMachineArchitecture(QStringLiteral("x86_64"));
   reasonNotAvailable.reset();
+}
+
+void FakeHomebrew::returnToStartFolder() {
+  if (startFolder >= 0 && fchdir(startFolder) != 0) {
+    ADD_FAILURE() << "could not return to the folder the tests started in: "
+                  << std::strerror(errno);
+  }
 }
 
 std::optional<QString> FakeHomebrew::unavailableReason() {

@@ -49,6 +49,10 @@ struct Call {
 // and fixes the architecture to Intel. Where that is impossible it remembers why, and every
 // test skips with that reason.
 void enterSandbox();
+// Makes the folder the process started in the working folder again. It is held as a descriptor
+// from before the sandbox, so this works also when the tmpfs hides its path (a start under /tmp)
+// or the path now names another folder; a test that changes the working folder calls it.
+void returnToStartFolder();
 // Ends every process that the tests left behind and returns how many there were. The sandbox
 // makes this process the reaper of orphans, so a daemon that a tool left running is one of its
 // children; those that already ended are reaped and not counted.

@@ -1,12 +1,13 @@
 #include "end_to_end_test.h"
 #include "real_php.h"
 
-#include "base/process/active_shell.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "base/process/real_command.h"
-#include "homebrew/run_brew.h"
 #include "base/process/shell_quote.h"
+#include "homebrew/run_brew.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,6 +51,16 @@ QString linkText(const QString& name) {
 }
 
 class FakeHomebrewTest : public EndToEndTest {};
+
+TEST_F(FakeHomebrewTest, AWorkingFolderInTheHomeIsLeftBeforeTheNextResetEmptiesIt) {
+  ASSERT_TRUE(QDir::setCurrent(FakeHomebrew::home()));
+  FakeHomebrew::returnToStartFolder();
+  FakeHomebrew::reset();
+  // A shell started in a folder that was removed complains before it runs anything.
+  const ShellOutput output = ActiveShell::shared()->capture(QStringLiteral("true"));
+  EXPECT_EQ(output.err, QString());
+  EXPECT_NE(QDir::currentPath(), FakeHomebrew::home());
+}
 
 TEST_F(FakeHomebrewTest, brewAnswersPackageInformationAndTapsThroughTheRealShell) {
   const auto shell = ActiveShell::shared();

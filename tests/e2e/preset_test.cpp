@@ -146,14 +146,17 @@ TEST_F(PresetTest, aPresetWithoutVersionChangesTheLinkedVersionsFilesAndTheRever
                {{QStringLiteral("memory_limit"), QStringLiteral("64M")}}});
 
   EXPECT_EQ(reported(), (Reported{before.version, QStringLiteral("64M"), before.timezone, false}));
-  EXPECT_TRUE(FakeHomebrew::callTexts().isEmpty());
+  // No switch; the linked version's PHP-FPM restarted, and done before the apply returned.
+  const QStringList restartOnly{QStringLiteral("sudo brew services restart php@8.2")};
+  EXPECT_EQ(FakeHomebrew::callTexts(), restartOnly);
+  FakeHomebrew::clearCalls();
 
   apply(*PresetHelper::rollbackPreset());
 
   EXPECT_EQ(reported(), before);
   EXPECT_EQ(bytesOf(phpIni), phpIniBefore);
   EXPECT_EQ(bytesOf(calendarIni), calendarBefore);
-  EXPECT_TRUE(FakeHomebrew::callTexts().isEmpty());
+  EXPECT_EQ(FakeHomebrew::callTexts(), restartOnly);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "valet/valet_interactor.h"
 #include "valet/valet_name_error.h"
 #include "valet/valet_proxy.h"
+#include "valet/valet_proxy_target_error.h"
 #include "valet/valet_scanner.h"
 #include "valet/valet_site.h"
 
@@ -22,12 +23,38 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <gmock/gmock.h>
 
 #include <functional>
 
 namespace {
+
+// Every file named `marker` where a command that ran outside its "cd" could have made it: the
+// working folder and the temporary folders themselves, and anywhere under HOME, the sandbox's
+// /tmp and the fake prefix.
+QStringList markersLeftBy(const QString& marker) {
+  QStringList found;
+  const auto look = [&](const QString& folder, bool deep) {
+    if (folder.isEmpty()) {
+      return;
+    }
+    QDirIterator files(folder, {marker}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                       deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (files.hasNext()) {
+      found << files.next();
+    }
+  };
+  look(QDir::currentPath(), false);
+  look(qEnvironmentVariable("TMPDIR"), false);
+  look(QStringLiteral("/var/tmp"), false);
+  look(FakeHomebrew::home(), true);
+  look(QStringLiteral("/tmp"), true);
+  look(FakeHomebrew::prefix(), true);
+  found.removeDuplicates();
+  return found;
+}
 
 using Site = ValetInteractor::Site;
 using Proxy = ValetInteractor::Proxy;
@@ -204,6 +231,20 @@ TEST_F(ValetOperationsTest, AddsTogglesAndRemovesAProxy) {
   EXPECT_TRUE(scannedProxy(QStringLiteral("api"))->secured);
 }
 
+TEST_F(ValetOperationsTest, AToggleNeverLosesAProxyWhoseTargetValetCannotBeGiven) {
+  // A target as an older tool or a hand edit may have left it in the Nginx file.
+  FakeHomebrew::writeBytes(nginxFile(QStringLiteral("odd")),
+                           "server {\n    location / {\n        proxy_pass -x:80;\n    }\n}\n");
+  const Proxy odd = scannedProxy(QStringLiteral("odd"));
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->target, QStringLiteral("-x:80"));
+  EXPECT_THROW(runInJobPumpingEvents([&] { return interactor.toggleSecureProxy(odd); }),
+               ValetProxyTargetError);
+  EXPECT_TRUE(FakeHomebrew::calls().isEmpty());
+  EXPECT_THAT(readText(nginxFile(QStringLiteral("odd"))).toStdString(),
+              testing::HasSubstr("proxy_pass -x:80;"));
+}
+
 TEST_F(ValetOperationsTest, AValetWhoseChangesDoNotTakeFailsTheCheckedOperations) {
   const QString path = folder(QStringLiteral("shop"));
   const Site site = linked(path, QStringLiteral("shop"));
@@ -244,6 +285,8 @@ TEST_F(ValetOperationsTest, AValetWhoseChangesDoNotTakeFailsTheCheckedOperations
 }
 
 TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
+  const QStringList before = markersLeftBy(QStringLiteral("pwned"));
+  const QSet<QString> markersBefore(before.begin(), before.end());
   const QStringList names = {
       QStringLiteral("a b"),     QStringLiteral("it's"),          QStringLiteral("$(touch pwned)"),
       QStringLiteral("one;two"), QStringLiteral("`touch pwned`"), QStringLiteral("ünïcode")};
@@ -288,11 +331,10 @@ TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
   }
   // A relative folder that begins with "-" is a folder, not an option of cd.
   {
-    const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(FakeHomebrew::home() + QStringLiteral("/Code")));
     runInJobPumpingEvents(
         [&] { interactor.linkFolder(QStringLiteral("-dash"), QStringLiteral("dash")); });
-    QDir::setCurrent(previous);
+    FakeHomebrew::returnToStartFolder();
     EXPECT_EQ(QFileInfo(FakeHomebrew::valetPath(QStringLiteral("Sites/dash"))).symLinkTarget(),
               paths.last());
   }
@@ -313,10 +355,9 @@ TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
   }
   EXPECT_FALSE(QFile::exists(keyFile(QStringLiteral("api"))))
       << "Valet read \"--secure\" as its option and, short of a target, refused";
-  EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/pwned")));
-  QDirIterator files(FakeHomebrew::home(), {QStringLiteral("pwned")},
-                     QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories);
-  EXPECT_FALSE(files.hasNext()) << "a value ran as a command: " << files.next().toStdString();
+  const QStringList ran = markersLeftBy(QStringLiteral("pwned"));
+  EXPECT_EQ(QSet<QString>(ran.begin(), ran.end()) - markersBefore, QSet<QString>())
+      << "a value ran as a command";
 }
 
 TEST_F(ValetOperationsTest, NamesValetWouldMisreadNeverReachIt) {

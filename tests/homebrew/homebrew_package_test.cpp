@@ -1,6 +1,6 @@
 #include "homebrew/homebrew_package.h"
-#include "base/text/json_decoding.h"
 #include "base/log.h"
+#include "base/text/json_decoding.h"
 
 #include <QFile>
 
@@ -27,6 +27,28 @@ TEST(HomebrewPackageTest, DecodesBrewInfoIgnoringFurtherMembers) {
   EXPECT_TRUE(php.installed.first().built_as_bottle);
   EXPECT_FALSE(php.installed.first().installed_as_dependency);
   EXPECT_TRUE(php.installed.first().installed_on_request);
+}
+
+TEST(HomebrewPackageTest, DecodesWhatCurrentHomebrewWritesWithoutTheDependencyFlag) {
+  const auto packages = HomebrewPackage::decodeList(fixture("php_info_brew_5_1_9.json"));
+  ASSERT_EQ(packages.size(), 1);
+  const HomebrewPackage& php = packages.first();
+  EXPECT_EQ(php.aliases, QStringList{"php@8.4"});
+  EXPECT_EQ(php.linked_keg, QStringLiteral("8.4.12"));
+  ASSERT_EQ(php.installed.size(), 1);
+  EXPECT_FALSE(php.installed.first().installed_as_dependency);
+  EXPECT_TRUE(php.installed.first().installed_on_request);
+
+  const auto withNull = HomebrewPackage::decodeList(
+      R"([{"name": "php", "full_name": "php", "aliases": [], "linked_keg": null, "installed": [
+           {"version": "8.4.12", "built_as_bottle": false, "installed_as_dependency": null,
+            "installed_on_request": false}]}])");
+  EXPECT_FALSE(withNull.first().installed.first().installed_as_dependency);
+  EXPECT_THROW(HomebrewPackage::decodeList(
+                   R"([{"name": "php", "full_name": "php", "aliases": [], "installed": [
+                        {"version": "8.4.12", "built_as_bottle": false,
+                         "installed_as_dependency": "no", "installed_on_request": false}]}])"),
+               JsonDecodeError);
 }
 
 TEST(HomebrewPackageTest, NullOrMissingLinkedKegAndEmptyListsDecode) {

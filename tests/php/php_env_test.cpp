@@ -3,6 +3,7 @@
 #include "base/settings/preferences.h"
 #include "homebrew/homebrew.h"
 #include "php/php_test_environment.h"
+#include "support/fixtures.h"
 #include "support/pump_events.h"
 #include "support/version_printers.h"
 #include "valet/valet.h"
@@ -272,6 +273,9 @@ TEST_F(PhpEnvTest, AliasVersion) {
       {"Homebrew's error text", QStringLiteral("Error: No available formula"), false, std::nullopt},
       {"an empty array", QStringLiteral("[]"), false, std::nullopt},
       {"a faked Homebrew", QStringLiteral("Error"), true, "8.2"},
+      {"Homebrew 5.1.9, without installed_as_dependency",
+       QString::fromUtf8(readFixture(QStringLiteral("homebrew/php_info_brew_5_1_9.json"))), false,
+       "8.4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,10 +3,10 @@
 #include "app/active_notification_poster.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
-#include "base/text/localization.h"
 #include "base/log.h"
+#include "base/process/active_shell.h"
 #include "base/settings/preference_name.h"
+#include "base/text/localization.h"
 #include "php/ini_test_folder.h"
 #include "php/main_menu_protocol.h"
 #include "php/php_configuration_file.h"
@@ -29,6 +29,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -50,13 +51,21 @@ public:
     return version ? files.value(*version) : IniFiles();
   }
   QStringList availablePhpVersions() const override { return available; }
-  void switchAndWait(const QString& target) override {
+  PhpBusyClaim claimSwitch() override { return PhpBusyClaim(busy); }
+  void switchAndWait(const QString& target, PhpBusyClaim claim) override {
+    EXPECT_TRUE(claim) << "a switch runs only with the busy flag held";
     if (beforeSwitch) {
       beforeSwitch(target);
     }
     const std::lock_guard lock(mutex);
     switches << target;
     version = target;
+  }
+  void restartPhpFpmAndWait() override {
+    if (atRestart) {
+      atRestart();
+    }
+    ++restarts;
   }
 
   QStringList switched() const {
@@ -69,21 +78,12 @@ public:
   QHash<QString, IniFiles> files;
   QStringList available = {QStringLiteral("8.2"), QStringLiteral("8.1")};
   std::function<void(const QString&)> beforeSwitch;
+  std::function<void()> atRestart;
+  std::atomic<bool> busy{false};
+  std::atomic<int> restarts{0};
 
 private:
   QStringList switches;
-};
-
-// A status menu that notes, at the PHP-FPM restart, what the apply had done by then.
-class WatchingMainMenu : public RecordingMainMenu {
-public:
-  void restartPhpFpm() override {
-    if (atRestart) {
-      atRestart();
-    }
-    RecordingMainMenu::restartPhpFpm();
-  }
-  std::function<void()> atRestart;
 };
 
 const char* const phpIni =
@@ -158,7 +158,7 @@ protected:
   std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>(QString(), true);
   ActiveShell::Override shellGuard{shell};
   ActiveFileSystem::Override filesGuard{std::make_shared<HomedRealFileSystem>(home)};
-  std::shared_ptr<WatchingMainMenu> menu = std::make_shared<WatchingMainMenu>();
+  std::shared_ptr<RecordingMainMenu> menu = std::make_shared<RecordingMainMenu>();
   ActiveMainMenu::Override menuGuard{menu};
   std::shared_ptr<RecordingNotificationPoster> poster =
       std::make_shared<RecordingNotificationPoster>();
@@ -179,12 +179,14 @@ Preset xdebugOn81() {
 TEST_F(PresetApplierTest, SnapshotsFirstThenSwitchesThenEditsTheNewVersionsFiles) {
   QString snapshotAtSwitch;
   QString phpIniAtSwitch;
+  bool busyAtSwitch = false;
   environment->beforeSwitch = [&](const QString&) {
+    busyAtSwitch = environment->busy;
     snapshotAtSwitch = snapshotBytes();
     phpIniAtSwitch = iniText(QStringLiteral("8.1"), QStringLiteral("php.ini"));
   };
   QStringList shellAtRestart;
-  menu->atRestart = [&] { shellAtRestart = shell->commands(); };
+  environment->atRestart = [&] { shellAtRestart = shell->commands(); };
 
   const std::string log = apply(xdebugOn81());
 
@@ -212,10 +214,11 @@ TEST_F(PresetApplierTest, SnapshotsFirstThenSwitchesThenEditsTheNewVersionsFiles
   EXPECT_EQ(shellAtRestart.first(), QStringLiteral("mkdir -p ~/.config/corvane"));
   EXPECT_EQ(shellAtRestart.size(), 3);
   EXPECT_EQ(shell->commands(), shellAtRestart);
-  // The extension edits rebuild the menu too; the restart and the last rebuild come at the end.
-  const QStringList menuCalls = menu->calls();
-  EXPECT_EQ(menuCalls.mid(menuCalls.size() - 2),
-            (QStringList{QStringLiteral("restartPhpFpm"), QStringLiteral("rebuildMenu")}));
+  // The switch held the busy flag and let it go; the restart was awaited, then the menu rebuilt.
+  EXPECT_TRUE(busyAtSwitch);
+  EXPECT_FALSE(environment->busy);
+  EXPECT_EQ(environment->restarts, 1);
+  EXPECT_EQ(menu->calls().last(), QStringLiteral("rebuildMenu"));
   EXPECT_EQ(PresetHelper::rollbackPreset(),
             Preset::fromJson(QJsonDocument::fromJson(expectedSnapshot.toUtf8()).object()));
   EXPECT_EQ(notificationTitles(),
@@ -355,7 +358,8 @@ TEST_F(PresetApplierTest, AnUnavailableVersionChangesNothingAndKeepsTheEarlierRe
   EXPECT_EQ(shell->commands().size(), commandsBefore);
   EXPECT_TRUE(environment->switched().isEmpty());
   EXPECT_EQ(poster->notifications().size(), notificationsBefore);
-  EXPECT_EQ(menu->calls().mid(menuBefore.size()), QStringList{QStringLiteral("restartPhpFpm")});
+  EXPECT_TRUE(menu->calls().mid(menuBefore.size()).isEmpty());
+  EXPECT_EQ(environment->restarts, 2);  // the earlier preset's, and this one's
   EXPECT_THAT(log, HasSubstr("asks for PHP 8.1.2, which is not installed"));
   ASSERT_EQ(alerts->alerts().size(), 1U);
   const BetterAlertContent& alert = alerts->alerts().front();
@@ -386,6 +390,28 @@ TEST_F(PresetApplierTest, ASnapshotThatCannotBeWrittenStopsTheApplyAndOffersNoRe
   }
   EXPECT_TRUE(poster->notifications().empty());
   EXPECT_EQ(menu->calls(), QStringList{QStringLiteral("rebuildMenu")});
+  EXPECT_FALSE(environment->busy) << "the claim taken for the switch went back";
+}
+
+TEST_F(PresetApplierTest, WhileAnotherSwitchOrRepairHoldsTheFlagAVersionPresetChangesNothing) {
+  environment->busy = true;  // the start-up pool repair, say
+  const std::string log = apply(xdebugOn81());
+
+  EXPECT_TRUE(environment->busy) << "the other holder's flag stays";
+  EXPECT_TRUE(environment->switched().isEmpty());
+  EXPECT_FALSE(QFile::exists(PresetHelper::revertSnapshotPath()));
+  EXPECT_TRUE(shell->commands().isEmpty());
+  for (const QString& version : {QStringLiteral("8.2"), QStringLiteral("8.1")}) {
+    EXPECT_EQ(iniText(version, QStringLiteral("php.ini")), phpIni);
+  }
+  EXPECT_EQ(environment->restarts, 0);
+  EXPECT_TRUE(poster->notifications().empty());
+  EXPECT_THAT(log, HasSubstr("another switch or repair of the PHP versions is running"));
+
+  // A preset that needs no switch does not need the flag.
+  apply(Preset{QStringLiteral("p"), std::nullopt, {}, {{"memory_limit", QStringLiteral("1G")}}});
+  EXPECT_EQ(environment->restarts, 1);
+  EXPECT_TRUE(environment->busy);
 }
 
 TEST_F(PresetApplierTest, AValueThatCannotBeWrittenIsLoggedAndTheRestApplies) {

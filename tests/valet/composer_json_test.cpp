@@ -1,8 +1,8 @@
 #include "valet/composer_json.h"
 
+#include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"
 #include "base/text/json_decoding.h"
-#include "base/doubles/testable_file_system.h"
 #include "valet/project_types.h"
 
 #include "support/fixtures.h"
@@ -116,6 +116,37 @@ TEST(ProjectTypesTest, APackageNamesItsType) {
   EXPECT_EQ(projectTypeOfPackage(QStringLiteral("laravel/laravel")), std::nullopt);
 }
 
+TEST(ProjectTypesTest, TheSkeletonsOfCurrentProjectsTellTheirType) {
+  const struct {
+    const char* fixture;
+    const char* type;
+  } cases[] = {
+      {"symfony_skeleton.json", "Symfony"},
+      {"bedrock.json", "Bedrock"},
+      {"craft.json", "Craft"},
+      {"lumen.json", "Lumen"},
+      {"cakephp_app.json", "CakePHP"},
+      {"drupal_recommended_project.json", "Drupal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const ComposerJson composer =
+        ComposerJson::decode(fixture((std::string("skeletons/") + c.fixture).c_str()));
+    QStringList types;
+    for (const QString& package : composer.getNotableDependencies().keys()) {
+      types << projectTypeOfPackage(package).value_or(QString());
+    }
+    types.removeAll(QString());
+    types.removeDuplicates();
+    EXPECT_EQ(types, QStringList{QString::fromUtf8(c.type)});
+  }
+  // Every entry the table had stays.
+  for (const char* package : {"laravel/lumen", "roots/bedrock", "cakephp/app", "craftcms/craft",
+                              "drupal/core", "symfony/symfony"}) {
+    EXPECT_TRUE(projectTypeOfPackage(QString::fromLatin1(package))) << package;
+  }
+}
+
 TEST(ProjectTypesTest, MarkerFilesTellTheType) {
   struct Case {
     const char* name;
@@ -128,6 +159,14 @@ TEST(ProjectTypesTest, MarkerFilesTellTheType) {
        {{site + "/wp-config-sample.php", FakeFile::text("<?php")}},
        QStringLiteral("WordPress")},
       {"typo3 public folder", {{site + "/public/typo3", FakeFile::directory()}}, "Typo3"},
+      {"typo3 web folder", {{site + "/web/typo3", FakeFile::directory()}}, "Typo3"},
+      {"wordpress under web", {{site + "/web/wp-config.php", FakeFile::text("")}}, "WordPress"},
+      {"wordpress under public",
+       {{site + "/public/wp-config-sample.php", FakeFile::text("")}},
+       "WordPress"},
+      {"drupal under public",
+       {{site + "/public/core/lib/Drupal.php", FakeFile::text("")}},
+       "Drupal"},
       {"drupal under web", {{site + "/web/core/lib/Drupal.php", FakeFile::text("")}}, "Drupal"},
       {"drupal before wordpress",
        {{site + "/wp-config.php", FakeFile::text("")},

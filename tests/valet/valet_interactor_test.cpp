@@ -1,7 +1,7 @@
 #include "valet/valet_interactor.h"
-#include "base/process/active_shell.h"
 #include "base/jobs/jobs.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "php/php_installation.h"
 #include "site_test_home.h"
 #include "support/pump_events.h"
@@ -17,6 +17,7 @@
 #include "valet/valet_interaction_error.h"
 #include "valet/valet_name_error.h"
 #include "valet/valet_proxy.h"
+#include "valet/valet_proxy_target_error.h"
 #include "valet/valet_scanner.h"
 #include "valet/valet_site.h"
 
@@ -212,6 +213,84 @@ TEST_F(ValetInteractorTest, TogglingHttpsOfAProxyAddsItAgainAndRestartsNginxOnly
   EXPECT_EQ(shell->commands().mid(2), (QStringList{unproxy, proxy}));
   EXPECT_TRUE(api()->secured);
   EXPECT_EQ(menu->calls(), QStringList{QStringLiteral("restartNginx")});
+}
+
+TEST_F(ValetInteractorTest, AProxyThatValetDoesNotAddAgainIsPutBackAsItWas) {
+  const QString nginx = QStringLiteral(".config/valet/Nginx/api.test");
+  int proxyCommands = 0;
+  shell->effect = [&](const QString& command) {
+    if (command.contains(QLatin1String(" unproxy "))) {
+      QFile::remove(home.path(nginx));
+    } else if (command.contains(QLatin1String(" proxy ")) && ++proxyCommands > 1) {
+      // Valet refused the first "proxy" and takes the one that puts the proxy back.
+      home.write(nginx, QStringLiteral("proxy_pass http://127.0.0.1:8080;"));
+    }
+  };
+  CapturedLog log;
+  const auto error = thrownError<ValetInteractionError>(
+      [&] { inJob([&] { return interactor.toggleSecureProxy(api()); }); },
+      ValetInteractionError(QString()));
+  const QString unproxy = QStringLiteral("/opt/homebrew/bin/valet unproxy 'api'");
+  const QString proxy =
+      QStringLiteral("/opt/homebrew/bin/valet proxy 'api' 'http://127.0.0.1:8080'");
+  EXPECT_EQ(error.command, unproxy + QStringLiteral(" && ") + proxy + QStringLiteral(" --secure"));
+  EXPECT_EQ(shell->commands(), (QStringList{unproxy, proxy + QStringLiteral(" --secure"), proxy}));
+  EXPECT_TRUE(QFile::exists(home.path(nginx)));
+  EXPECT_FALSE(api()->secured);
+  EXPECT_THAT(log.text(), testing::HasSubstr("putting it back as it was"));
+  EXPECT_TRUE(menu->calls().isEmpty());
+
+  // Valet takes neither: the proxy is gone, and the log says so.
+  proxyCommands = -100;
+  CapturedLog lost;
+  thrownError<ValetInteractionError>(
+      [&] { inJob([&] { return interactor.toggleSecureProxy(api()); }); },
+      ValetInteractionError(QString()));
+  EXPECT_THAT(lost.text(), testing::HasSubstr("could not be put back"));
+}
+
+TEST_F(ValetInteractorTest, AProxyTargetValetCannotBeGivenIsRefusedBeforeTheProxyIsRemoved) {
+  const struct {
+    const char* name;
+    QString target;
+    ValetProxyTargetError::Reason reason;
+  } cases[] = {
+      {"leading dash", QStringLiteral("--secure"), ValetProxyTargetError::leadingDash},
+      {"NUL", QString::fromUtf8("http://h:1/a\0b", 14), ValetProxyTargetError::nul},
+      {"longer than an argument", QStringLiteral("http://h:1/") + QString(131072, QLatin1Char('a')),
+       ValetProxyTargetError::tooLong},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto proxy = std::make_shared<ValetProxy>(QStringLiteral("api"), QStringLiteral("test"),
+                                              test.target, false);
+    const auto error = thrownError<ValetProxyTargetError>(
+        [&] { inJob([&] { return interactor.toggleSecureProxy(proxy); }); },
+        ValetProxyTargetError(QString(), ValetProxyTargetError::nul));
+    EXPECT_EQ(error.reason, test.reason);
+    EXPECT_FALSE(error.message().isEmpty());
+  }
+  EXPECT_TRUE(shell->commands().isEmpty());
+  EXPECT_EQ(ValetProxyTargetError::problemOf(QStringLiteral("https://127.0.0.1:8443/api")),
+            std::nullopt);
+}
+
+TEST_F(ValetInteractorTest, AFolderThatNamesNoFolderIsRefusedBeforeAnyCommand) {
+  for (const QString& folder : {QString(), QStringLiteral("."), QStringLiteral("./")}) {
+    SCOPED_TRACE(folder.toStdString());
+    const auto linking = thrownError<ValetInteractionError>(
+        [&] { inJob([&] { interactor.linkFolder(folder, QStringLiteral("here")); }); },
+        ValetInteractionError(QString()));
+    EXPECT_THAT(linking.command.toStdString(), testing::HasSubstr("valet link 'here'"));
+    auto site = shop()->clone();
+    site->absolutePath = folder;
+    const Site blank = site;
+    const auto securing = thrownError<ValetInteractionError>(
+        [&] { inJob([&] { return interactor.toggleSecureSite(blank); }); },
+        ValetInteractionError(QString()));
+    EXPECT_THAT(securing.command.toStdString(), testing::HasSubstr("valet secure"));
+  }
+  EXPECT_TRUE(shell->commands().isEmpty());
 }
 
 TEST_F(ValetInteractorTest, IsolatingReadsTheVersionBackFromTheNginxFile) {

@@ -10,6 +10,10 @@
 #include "valet/valet_scanner.h"
 #include "valet/valet_site.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -72,6 +76,33 @@ TEST_F(ValetDomainScannerTest, FoldersAreParkedLinksLinkedAndPlainFilesIgnored) 
   EXPECT_EQ(sites[3]->tld, QStringLiteral("test"));
 }
 
+TEST_F(ValetDomainScannerTest, AnEntryWhoseNameIsNotUtf8IsNoCopyOfItsDecodedNamesake) {
+  home.makeFolder(QStringLiteral("Sites/caf\ufffd"));
+  home.makeFolder(QStringLiteral("Elsewhere/latin"));
+  const QByteArray raw = QFile::encodeName(home.path(QStringLiteral("Sites"))) + "/caf\xe9";
+  ASSERT_EQ(::symlink(QFile::encodeName(home.path(QStringLiteral("Elsewhere/latin"))).constData(),
+                      raw.constData()),
+            0);
+  home.write(QStringLiteral(".config/valet/Nginx/api.test"),
+             QStringLiteral("proxy_pass http://127.0.0.1:1;"));
+  const QByteArray rawProxy =
+      QFile::encodeName(home.valetPath(QStringLiteral("Nginx"))) + "/b\xe9ta.test";
+  ASSERT_TRUE(QFile::copy(home.valetPath(QStringLiteral("Nginx/api.test")),
+                          home.valetPath(QStringLiteral("Nginx/copy"))));
+  ASSERT_EQ(::rename(QFile::encodeName(home.valetPath(QStringLiteral("Nginx/copy"))).constData(),
+                     rawProxy.constData()),
+            0);
+
+  CapturedLog log;
+  EXPECT_EQ(namesOf(scanner.resolveSites({home.path(QStringLiteral("Sites"))})),
+            QStringList{QStringLiteral("caf\ufffd")});
+  EXPECT_EQ(domainsOf(scanner.resolveProxies(home.valetPath(QStringLiteral("Nginx")))),
+            QStringList{QStringLiteral("api")});
+  EXPECT_THAT(log.text(), HasSubstr("whose name is not valid UTF-8"));
+  ::unlink(raw.constData());
+  ::unlink(rawProxy.constData());
+}
+
 TEST_F(ValetDomainScannerTest, DanglingLinkIsReportedAndLeftOut) {
   home.makeFolder(QStringLiteral("Sites/alive"));
   home.link(QStringLiteral("Sites/gone"), home.path(QStringLiteral("Removed/project")));
@@ -108,6 +139,16 @@ TEST_F(ValetDomainScannerTest, ProxiesAreTheNginxFilesThatForwardToAPort) {
   EXPECT_EQ(proxies[1]->tld, QStringLiteral("test"));
   EXPECT_TRUE(proxies[1]->secured);
   EXPECT_TRUE(scanner.resolveProxies(home.path(QStringLiteral("NoSuchFolder"))).isEmpty());
+}
+
+TEST_F(ValetDomainScannerTest, NginxEntriesThatAreNoRegularFilesAreWarnedAboutAndSkipped) {
+  home.link(QStringLiteral(".config/valet/Nginx/zero.test"), QStringLiteral("/dev/zero"));
+  home.write(QStringLiteral(".config/valet/Nginx/web.test"),
+             QStringLiteral("proxy_pass http://127.0.0.1:3000;"));
+  CapturedLog log;
+  const ValetProxies proxies = scanner.resolveProxies(home.valetPath(QStringLiteral("Nginx")));
+  EXPECT_EQ(domainsOf(proxies), QStringList{QStringLiteral("web")});
+  EXPECT_THAT(log.text(), HasSubstr("Could not read the nginx configuration file at: "));
 }
 
 // Hands out the sites and proxies it was given, and can hold a scan in resolveSites until told.

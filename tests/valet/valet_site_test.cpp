@@ -7,6 +7,8 @@
 #include "valet/demo/fake_valet_site.h"
 #include "valet/valet_proxy.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -60,12 +62,13 @@ TEST_F(ValetSiteTest, IsIsolatedOnTheInstalledVersionItsNginxFileNames) {
   struct Case {
     const char* nginx;  // null: no file
     std::optional<QString> isolated;
-    const char* logged;
+    const char* logged;  // empty: nothing at all
   };
   const Case cases[] = {
       {nullptr, std::nullopt, ""},
       {"server { fastcgi_pass unix:/valet.sock; }", std::nullopt, ""},
       {"# ISOLATED_PHP_VERSION=php@8.0\nserver {}", QStringLiteral("8.0"), ""},
+      {"ISOLATED_PHP_VERSION=8\r1\nserver {}", std::nullopt, ""},
       {"# ISOLATED_PHP_VERSION=php@5.6\n", std::nullopt,
        "The PHP version 5.6 is isolated for the site shop but that PHP version is unavailable."},
   };
@@ -77,7 +80,12 @@ TEST_F(ValetSiteTest, IsIsolatedOnTheInstalledVersionItsNginxFileNames) {
     }
     CapturedLog log;
     const ValetSite site = parkedSite();
-    EXPECT_THAT(log.text(), HasSubstr(c.logged));
+    const std::string logged = log.text();
+    if (*c.logged == '\0') {
+      EXPECT_EQ(logged, "");
+    } else {
+      EXPECT_THAT(logged, HasSubstr(c.logged));
+    }
     if (c.isolated) {
       ASSERT_TRUE(site.isolatedPhpVersion);
       EXPECT_EQ(site.isolatedPhpVersion->versionNumber.shortText(), *c.isolated);
@@ -136,6 +144,26 @@ TEST_F(ValetSiteTest, TakesThePhpRequirementFromTheStrongestSource) {
        {{QStringLiteral(".valetrc"), QStringLiteral("PHP=php@8.0")}},
        "8.0",
        PhpVersionSource::valetrc},
+      {".valetrc with the key in lower case",
+       {{QStringLiteral("composer.json"), requires74},
+        {QStringLiteral(".valetrc"), QStringLiteral("php=php@8.2\n")},
+        {QStringLiteral(".valetphprc"), QStringLiteral("8.1")}},
+       "8.2",
+       PhpVersionSource::valetrc},
+      {".valetrc with both cases takes the upper-case key",
+       {{QStringLiteral(".valetrc"), QStringLiteral("php=8.0\nPHP=8.3\n")}},
+       "8.3",
+       PhpVersionSource::valetrc},
+      {".valetrc whose digits a carriage return parts gives no version",
+       {{QStringLiteral("composer.json"), requires74},
+        {QStringLiteral(".valetrc"), QStringLiteral("PHP=8\r1")}},
+       "^7.4",
+       PhpVersionSource::require},
+      {".valetphprc whose digits a line separator parts gives no version",
+       {{QStringLiteral("composer.json"), requires74},
+        {QStringLiteral(".valetphprc"), QStringLiteral("8\u20281")}},
+       "^7.4",
+       PhpVersionSource::require},
       {".valetrc without PHP ends the search",
        {{QStringLiteral("composer.json"), requires74},
         {QStringLiteral(".valetrc"), QStringLiteral("OTHER=1\n")},
@@ -191,6 +219,26 @@ TEST_F(ValetSiteTest, ReportsFilesThatCannotBeRead) {
   CapturedLog second;
   site.determineValetPhpFileInfo();
   EXPECT_THAT(second.text(), HasSubstr("Something went wrong parsing the '.valetphprc' file"));
+}
+
+TEST_F(ValetSiteTest, FilesThatAreNoRegularFilesAreUnreadableAndNeverBlock) {
+  home.makeFolder(QStringLiteral("Sites/shop"));
+  home.link(QStringLiteral("Sites/shop/composer.json"), QStringLiteral("/dev/zero"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(home.path(QStringLiteral("Sites/shop/.valetrc"))), 0600), 0);
+  home.write(QStringLiteral("Sites/shop/.valetphprc"), QStringLiteral("8.0"));
+  home.link(QStringLiteral(".config/valet/Nginx/shop.test"), QStringLiteral("/dev/urandom"));
+
+  CapturedLog log;
+  const ValetSite site(QStringLiteral("shop"), QStringLiteral("test"),
+                       home.path(QStringLiteral("Sites/shop")), std::nullopt, true);
+  const std::string text = log.text();
+  EXPECT_THAT(text, HasSubstr("Could not read the nginx configuration file at: "
+                              "`~/.config/valet/Nginx/shop.test`"));
+  EXPECT_THAT(text, HasSubstr("Something went wrong reading the Composer JSON file."));
+  EXPECT_THAT(text, HasSubstr("not a regular file"));
+  // The unreadable .valetrc still ends the search.
+  EXPECT_EQ(site.preferredPhpVersion, QStringLiteral("???"));
+  EXPECT_FALSE(site.isolatedPhpVersion);
 }
 
 TEST_F(ValetSiteTest, IsCompatibleWhenOneAlternativeAdmitsTheServingVersion) {
@@ -313,6 +361,46 @@ TEST_F(ValetSiteTest, UrlUsesTheConfiguredTldAndRefusesInvalidNames) {
   EXPECT_EQ(site.makeUrl()->toString(), QStringLiteral("http://shop.localhost"));
   site.name = QStringLiteral("my shop");
   EXPECT_EQ(site.getListableUrl(), std::nullopt);
+}
+
+TEST_F(ValetSiteTest, AnAddressAlwaysOpensTheSitesOwnHost) {
+  const struct {
+    const char* name;
+    const char* url;  // null: no address
+  } cases[] = {
+      {"a@b", nullptr},
+      {"shop#1", nullptr},
+      {"x?y", nullptr},
+      {"a/b", nullptr},
+      {"a:80", nullptr},
+      {"a%40b", nullptr},
+      {"a..b", nullptr},
+      {"", nullptr},
+      {"my.app", "http://my.app.test"},
+      {"my_app-2", "http://my_app-2.test"},
+      {"Café", "http://xn--caf-dma.test"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ValetSite site(QString::fromUtf8(c.name), QStringLiteral("test"), QStringLiteral("/x"),
+                         std::nullopt, false);
+    CapturedLog log;
+    const std::optional<QUrl> url = site.makeUrl();
+    const std::string logged = log.text();
+    if (c.url == nullptr) {
+      EXPECT_EQ(url, std::nullopt) << url->toString().toStdString();
+      EXPECT_THAT(logged, HasSubstr("no valid host name"));
+    } else {
+      ASSERT_TRUE(url);
+      EXPECT_EQ(QString::fromLatin1(url->toEncoded()), QString::fromUtf8(c.url));
+      EXPECT_EQ(logged, "");
+    }
+  }
+  const ValetProxy proxy(QStringLiteral("api.testing"), QStringLiteral("test"),
+                         QStringLiteral("http://127.0.0.1:80"), true);
+  EXPECT_EQ(proxy.makeUrl()->toString(), QStringLiteral("https://api.testing.test"));
+  const ValetProxy hostile(QStringLiteral("a@b"), QStringLiteral("test"), QString(), false);
+  EXPECT_EQ(hostile.makeUrl(), std::nullopt);
 }
 
 TEST_F(ValetSiteTest, FakeSiteTakesItsFactsAsGiven) {

@@ -1,14 +1,15 @@
 #include "valet/valet.h"
 
 #include "base/alerts/active_alert_presenter.h"
-#include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
-#include "base/jobs/jobs.h"
-#include "base/text/localization.h"
-#include "base/log.h"
-#include "base/settings/preferences.h"
 #include "base/doubles/testable_file_system.h"
 #include "base/doubles/testable_shell.h"
+#include "base/files/active_file_system.h"
+#include "base/jobs/jobs.h"
+#include "base/log.h"
+#include "base/process/active_shell.h"
+#include "base/settings/preferences.h"
+#include "base/text/localization.h"
+#include "support/homed_real_file_system.h"
 #include "support/pump_events.h"
 #include "support/recording_alert_presenter.h"
 #include "support/thrown_error.h"
@@ -18,7 +19,11 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <thread>
 #include <vector>
@@ -130,6 +135,28 @@ TEST_F(ValetLoadTest, AFailedLoadKeepsWhatWasLoadedBefore) {
   EXPECT_EQ(valet.config()->tld, QStringLiteral("localhost"));
   // A reader that took the earlier snapshot still holds it whole.
   EXPECT_EQ(loaded->tld, QStringLiteral("test"));
+}
+
+TEST(ValetLoadFromDiskTest, AConfigurationThatIsNoRegularFileIsAnErrorAndNeverBlocks) {
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config/valet"))));
+  const QString path = home.filePath(QStringLiteral(".config/valet/config.json"));
+  const ActiveFileSystem::Override guard(std::make_shared<HomedRealFileSystem>(home.path()));
+  Valet valet;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  {
+    CapturedLog log;
+    valet.loadConfiguration();
+    EXPECT_NE(log.text().find("not a regular file"), std::string::npos);
+  }
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+  {
+    CapturedLog log;
+    valet.loadConfiguration();
+    EXPECT_NE(log.text().find("[E] ~/.config/valet/config.json: "), std::string::npos);
+  }
+  EXPECT_EQ(valet.config(), nullptr);
 }
 
 TEST_F(ValetLoadTest, ReadersOnOtherThreadsAlwaysSeeAWholeConfiguration) {

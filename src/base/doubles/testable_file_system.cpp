@@ -1,7 +1,7 @@
 #include "base/doubles/testable_file_system.h"
 
-#include "base/text/json_decoding.h"
 #include "base/files/tilde_expansion.h"
+#include "base/text/json_decoding.h"
 
 #include <QDir>
 
@@ -38,6 +38,16 @@ FileSystemError failure(FileSystemError::Code code, const QString& path) {
   return FileSystemError(code, path);
 }
 
+// Entries are looked up by their cleaned path, so they are stored under it too: one given as
+// "/a/b/" or "/a//b" would otherwise never be found.
+FakeFiles cleanedKeys(FakeFiles files) {
+  FakeFiles cleaned;
+  for (auto& [path, file] : files) {
+    cleaned.insert_or_assign(clean(path), std::move(file));
+  }
+  return cleaned;
+}
+
 }  // namespace
 
 QString TestableFileSystem::defaultHomeDirectory() {
@@ -45,7 +55,7 @@ QString TestableFileSystem::defaultHomeDirectory() {
 }
 
 TestableFileSystem::TestableFileSystem(FakeFiles files, QString homeDirectory)
-    : entries(std::move(files)), home(std::move(homeDirectory)) {
+    : entries(cleanedKeys(std::move(files))), home(std::move(homeDirectory)) {
 }
 
 FakeFiles TestableFileSystem::filesFromJson(const QJsonValue& value) {
@@ -85,12 +95,12 @@ FakeFiles TestableFileSystem::files() const {
 
 void TestableFileSystem::setFiles(FakeFiles files) {
   const std::lock_guard lock(mutex);
-  entries = std::move(files);
+  entries = cleanedKeys(std::move(files));
 }
 
 std::optional<FakeFile> TestableFileSystem::file(const QString& path) const {
   const std::lock_guard lock(mutex);
-  if (const FakeFile* found = find(path)) {
+  if (const FakeFile* found = find(clean(path))) {
     return *found;
   }
   return std::nullopt;
@@ -98,7 +108,7 @@ std::optional<FakeFile> TestableFileSystem::file(const QString& path) const {
 
 void TestableFileSystem::setFile(const QString& path, const FakeFile& file) {
   const std::lock_guard lock(mutex);
-  entries.insert_or_assign(path, file);
+  entries.insert_or_assign(clean(path), file);
 }
 
 QString TestableFileSystem::homeDirectory() const {

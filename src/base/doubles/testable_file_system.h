@@ -14,9 +14,9 @@
 // path, with a home folder of its own that "~" stands for. Failures are FileSystemErrors with the
 // codes fileMissing, alreadyExists, notSymlink and invalidSymlink. "~" is expanded by the same
 // operations as on the disk; the others take their path as it is. Paths are cleaned ("/a/b/" and
-// "/a//b" are
-// "/a/b"), and operations on a path prefix (remove, move, listDirectory) work on whole
-// components, so /a/b never touches /a/bc. Safe to use from several threads.
+// "/a//b" are "/a/b") where entries are stored as well as where they are looked up, and operations
+// on a path prefix (remove, move, listDirectory) work on whole components, so /a/b never touches
+// /a/bc. Safe to use from several threads.
 class TestableFileSystem : public FileSystemProtocol {
 public:
   static QString defaultHomeDirectory();
@@ -33,7 +33,7 @@ public:
 
   FakeFiles files() const;
   void setFiles(FakeFiles files);
-  // The entry stored under exactly this key; nothing is expanded or cleaned.
+  // The entry stored under this path, cleaned; "~" is not expanded.
   std::optional<FakeFile> file(const QString& path) const;
   void setFile(const QString& path, const FakeFile& file);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/jobs/active_instance.h"
 #include "base/files/file_opener_protocol.h"
+#include "base/jobs/active_instance.h"
 
 // The process-wide file opener. The application installs the one of its platform layer; until
 // then a request is logged and nothing opens.

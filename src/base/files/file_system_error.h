@@ -6,7 +6,7 @@
 
 // A failed file operation, from the disk or from the in-memory double.
 class FileSystemError : public std::runtime_error {
- public:
+public:
   enum Code {
     fileMissing,
     alreadyExists,

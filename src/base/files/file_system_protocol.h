@@ -10,7 +10,7 @@
 // begins with "~" (see expandTilde); the others take full paths. Failures throw FileSystemError.
 // The boolean tests never throw: a path that cannot be examined gives false.
 class FileSystemProtocol {
- public:
+public:
   virtual ~FileSystemProtocol() = default;
 
   // The folder that "~" stands for under this file system.

@@ -1,6 +1,10 @@
 #include "base/files/real_file_system.h"
 
+#include "base/files/atomic_write_temporary.h"
+#include "base/files/regular_file.h"
 #include "base/files/tilde_expansion.h"
+#include "base/files/undecodable_home.h"
+#include "base/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +24,25 @@
 
 namespace {
 
+// A path under a home folder whose name did not decode names a sibling of the real home.
 QByteArray native(const QString& path) {
+  if (UndecodableHome::isUnderLossyHome(path)) {
+    throw FileSystemError(FileSystemError::invalidEncoding, path,
+                          QStringLiteral("the home folder's name is not valid UTF-8"));
+  }
   return QFile::encodeName(path);
+}
+
+// A name as the system gave it, or nothing (after a warning) when it does not decode: its
+// decoded form would name another item.
+std::optional<QString> decodedName(const QByteArray& name, const QString& folder) {
+  if (UndecodableHome::roundTrips(name)) {
+    return QFile::decodeName(name);
+  }
+  Log::warning(QStringLiteral("Left out an entry of `") + folder +
+               QStringLiteral("` whose name is not valid UTF-8: `") + QFile::decodeName(name) +
+               QLatin1Char('`'));
+  return std::nullopt;
 }
 
 FileSystemError::Code codeFor(int error) {
@@ -66,6 +87,9 @@ private:
 
 std::optional<struct stat> statOf(const QString& path, bool followLinks) {
   struct stat info {};
+  if (UndecodableHome::isUnderLossyHome(path)) {
+    return std::nullopt;
+  }
   const QByteArray bytes = native(path);
   const int result =
       followLinks ? ::stat(bytes.constData(), &info) : ::lstat(bytes.constData(), &info);
@@ -95,7 +119,12 @@ QString readLink(const QString& path) {
       fail(path, errno);
     }
     if (length < buffer.size()) {
-      return QFile::decodeName(buffer.left(length));
+      const QByteArray destination = buffer.left(length);
+      if (!UndecodableHome::roundTrips(destination)) {
+        throw FileSystemError(FileSystemError::invalidEncoding, path,
+                              QStringLiteral("the link's destination is not valid UTF-8"));
+      }
+      return QFile::decodeName(destination);
     }
     buffer.resize(buffer.size() * 2);
   }
@@ -156,9 +185,10 @@ void syncFolder(const QString& folder) {
 // Writes `data` into a new file beside `target` and renames it over `target`.
 void replaceAtomically(const QString& target, const QByteArray& data, mode_t mode) {
   const QString folder = parentOf(target);
-  const QString name = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+  const QByteArray name = native(target.mid(target.lastIndexOf(QLatin1Char('/')) + 1));
+  AtomicWriteTemporary::removeStale(native(folder), name);
   QByteArray temporary =
-      native(joined(folder, QLatin1Char('.') + name + QStringLiteral(".XXXXXX")));
+      native(joined(folder, QString())) + AtomicWriteTemporary::templateFor(name, ::getpid());
   Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) {
     fail(target, errno);
@@ -179,28 +209,6 @@ void replaceAtomically(const QString& target, const QByteArray& data, mode_t mod
     throw;
   }
   syncFolder(folder);
-}
-
-QByteArray readAll(const QString& path) {
-  const Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    fail(path, errno);
-  }
-  QByteArray data;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      fail(path, errno);
-    }
-    if (count == 0) {
-      return data;
-    }
-    data.append(chunk, count);
-  }
 }
 
 // Creates every missing folder on the way to `path`, and `path` itself.
@@ -226,31 +234,38 @@ void createWithParents(const QString& path) {
   }
 }
 
-void removeTree(const QString& path) {
-  const struct stat info = lstatOrFail(path);
+// Works on the bytes of the names, so an entry whose name is not valid UTF-8 goes too.
+void removeTreeBytes(const QByteArray& path) {
+  struct stat info {};
+  if (::lstat(path.constData(), &info) != 0) {
+    fail(QFile::decodeName(path), errno);
+  }
   if (S_ISDIR(info.st_mode)) {
-    const QByteArray bytes = native(path);
-    DIR* folder = ::opendir(bytes.constData());
+    DIR* folder = ::opendir(path.constData());
     if (folder == nullptr) {
-      fail(path, errno);
+      fail(QFile::decodeName(path), errno);
     }
-    QStringList names;
+    QList<QByteArray> names;
     while (const dirent* entry = ::readdir(folder)) {
       const QByteArray name(entry->d_name);
       if (name != "." && name != "..") {
-        names.append(QFile::decodeName(name));
+        names.append(name);
       }
     }
     ::closedir(folder);
-    for (const QString& name : names) {
-      removeTree(joined(path, name));
+    for (const QByteArray& name : names) {
+      removeTreeBytes(path.endsWith('/') ? path + name : path + '/' + name);
     }
-    if (::rmdir(bytes.constData()) != 0) {
-      fail(path, errno);
+    if (::rmdir(path.constData()) != 0) {
+      fail(QFile::decodeName(path), errno);
     }
-  } else if (::unlink(native(path).constData()) != 0) {
-    fail(path, errno);
+  } else if (::unlink(path.constData()) != 0) {
+    fail(QFile::decodeName(path), errno);
   }
+}
+
+void removeTree(const QString& path) {
+  removeTreeBytes(native(path));
 }
 
 bool renameWithoutReplacing(const QString& from, const QString& to) {
@@ -339,7 +354,7 @@ void RealFileSystem::writeString(const QString& path, const QString& text) {
 
 QString RealFileSystem::readString(const QString& path) {
   const QString target = expand(path);
-  const QByteArray data = readAll(target);
+  const QByteArray data = RegularFile::read(target, RegularFile::generalLimit);
   QStringDecoder decoder(QStringDecoder::Utf8,
                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString text = decoder.decode(data);
@@ -362,8 +377,11 @@ QStringList RealFileSystem::listDirectory(const QString& path) {
       break;
     }
     const QByteArray name(entry->d_name);
-    if (name != "." && name != "..") {
-      names.append(QFile::decodeName(name));
+    if (name == "." || name == "..") {
+      continue;
+    }
+    if (const auto decoded = decodedName(name, path)) {
+      names.append(*decoded);
     }
   }
   const int error = errno;
@@ -402,11 +420,15 @@ void RealFileSystem::makeExecutable(const QString& path) {
 }
 
 bool RealFileSystem::isExecutableFile(const QString& path) {
-  return ::access(native(expand(path)).constData(), R_OK | X_OK) == 0;
+  const QString target = expand(path);
+  return !UndecodableHome::isUnderLossyHome(target) &&
+         ::access(native(target).constData(), R_OK | X_OK) == 0;
 }
 
 bool RealFileSystem::isWritableFile(const QString& path) {
-  return ::access(native(expand(path)).constData(), W_OK) == 0;
+  const QString target = expand(path);
+  return !UndecodableHome::isUnderLossyHome(target) &&
+         ::access(native(target).constData(), W_OK) == 0;
 }
 
 bool RealFileSystem::pathExists(const QString& path) {

@@ -10,8 +10,10 @@ public:
   void createDirectory(const QString& path, bool withIntermediateDirectories) override;
   // Atomic: the text goes to a temporary file in the same folder, which is synced, given the
   // replaced file's permission bits (0666 under the umask for a new file) and renamed over it.
+  // Temporaries that a killed write of the same file left behind are removed first.
   // A symbolic link (or a chain of them) is followed: its final target is replaced, the link stays.
   void writeString(const QString& path, const QString& text) override;
+  // Only a regular file (after links) of at most 8 MiB: a device or a named pipe never ends.
   QString readString(const QString& path) override;
   QStringList listDirectory(const QString& path) override;
   QString symlinkDestination(const QString& path) override;

@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 using Deadline = Clock::time_point;
 constexpr Deadline noDeadline = Deadline::max();
 using std::chrono::milliseconds;
+// How long output is still read once the child itself has ended.
+constexpr milliseconds leftoverOutputGrace{250};
 
 class Descriptor {
 public:
@@ -225,6 +227,9 @@ public:
     reapBlocking();
   }
 
+  // Whether the child has ended (it is reaped by the asking).
+  bool hasEnded() { return tryReap(); }
+
   FinishedProcess finished() const {
     FinishedProcess process;
     process.launched = true;
@@ -286,13 +291,19 @@ struct OutputStream {
   Utf8StreamDecoder decoder;
 };
 
+// Why a read of the child's output stopped.
+enum class ReadStop { streamsEnded, deadlinePassed, childEnded };
+
 class OutputReader {
 public:
   explicit OutputReader(const ChildProcess::ChunkHandler& handler) : handler(handler) {}
 
-  // Reads every open stream until all have ended, or until the deadline; false when the deadline
-  // came first.
-  bool readUntilEnd(std::array<OutputStream*, 2> streams, Deadline deadline) {
+  // Reads every open stream until all have ended or the deadline has come. With a `watched`
+  // child, also stops once that child has ended: a process it left behind may hold the streams
+  // open for far longer than the command itself ran.
+  ReadStop read(std::array<OutputStream*, 2> streams, Deadline deadline, Child* watched) {
+    milliseconds checkStep(1);
+    Clock::time_point nextCheck = Clock::now() + checkStep;
     for (;;) {
       std::array<pollfd, 2> polled{};
       std::array<OutputStream*, 2> owners{};
@@ -304,25 +315,44 @@ public:
         }
       }
       if (count == 0) {
-        return true;
+        return ReadStop::streamsEnded;
       }
-      int wait = -1;
-      if (deadline != noDeadline) {
-        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-          return false;
+      const Clock::time_point now = Clock::now();
+      if (watched != nullptr && now >= nextCheck) {
+        if (watched->hasEnded()) {
+          return ReadStop::childEnded;
         }
-        wait = static_cast<int>(std::min<long long>(left, INT_MAX));
+        checkStep = std::min(checkStep * 2, childCheckLimit);
+        nextCheck = now + checkStep;
+      }
+      const Deadline wakeUp = watched != nullptr ? std::min(deadline, nextCheck) : deadline;
+      int wait = -1;
+      if (wakeUp != noDeadline) {
+        if (deadline != noDeadline && now >= deadline) {
+          return ReadStop::deadlinePassed;
+        }
+        const auto left = std::chrono::ceil<milliseconds>(wakeUp - now).count();
+        wait = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
       }
       const int ready = ::poll(polled.data(), count, wait);
       if (ready < 0 && errno != EINTR) {
         Log::warning(QStringLiteral("Could not wait for the output of a command."));
-        return true;
+        return ReadStop::streamsEnded;
       }
       for (nfds_t index = 0; ready > 0 && index < count; ++index) {
         if (polled[index].revents != 0) {
           readOnce(*owners[index]);
         }
+      }
+    }
+  }
+
+  // Hands on the bytes of a character cut short on every stream that is given up unfinished.
+  void finishOpen(std::array<OutputStream*, 2> streams) {
+    for (OutputStream* stream : streams) {
+      if (stream != nullptr && stream->fd.valid()) {
+        deliver(*stream, stream->decoder.finish());
+        stream->fd.reset();
       }
     }
   }
@@ -351,11 +381,29 @@ private:
     }
   }
 
+  // How often, at most, a child that is still read from is asked whether it has ended.
+  static constexpr milliseconds childCheckLimit{20};
   const ChildProcess::ChunkHandler& handler;
   // A pipe's whole capacity in one read; left uninitialised, as read() fills what it returns.
   static constexpr size_t bufferSize = 64 * 1024;
   std::unique_ptr<char[]> buffer{new char[bufferSize]};
 };
+
+// After a child has ended, what still holds its output: members of its own group are ours and
+// are stopped as at a time-out; a process that moved to a session of its own is not ours to wait
+// for or to end.
+void releaseLeftovers(Child& child, pid_t group, const QString& program, milliseconds killGrace) {
+  if (ProcessGroup::hasLiveMembers(group)) {
+    Log::performance(QStringLiteral("%1 ended, but processes of its group still hold its output; "
+                                    "they are stopped.")
+                         .arg(program));
+    child.stopGroup(killGrace);
+    return;
+  }
+  Log::performance(QStringLiteral("%1 ended, but a process that left its session still holds its "
+                                  "output; it is not waited for.")
+                       .arg(program));
+}
 
 }  // namespace
 
@@ -397,10 +445,24 @@ ChildProcessResult ChildProcess::run() const {
   const Deadline deadline = timeout ? Clock::now() + *timeout : noDeadline;
   OutputStream out{ShellStream::stdOut, std::move(outPipe->readEnd), &result.out, {}};
   OutputStream err{ShellStream::stdErr, std::move(errPipe->readEnd), &result.err, {}};
+  const std::array<OutputStream*, 2> streams{&out, &err};
   OutputReader reader(onChunk);
-  const bool endedInTime = reader.readUntilEnd({&out, &err}, deadline) && child.waitUntil(deadline);
-  if (!endedInTime) {
-    result.timedOut = true;
+  switch (reader.read(streams, deadline, &child)) {
+    case ReadStop::streamsEnded:
+      result.timedOut = !child.waitUntil(deadline);
+      break;
+    case ReadStop::deadlinePassed:
+      result.timedOut = true;
+      break;
+    case ReadStop::childEnded:
+      if (reader.read(streams, Clock::now() + leftoverOutputGrace, nullptr) !=
+          ReadStop::streamsEnded) {
+        reader.finishOpen(streams);
+        releaseLeftovers(child, pid, program, killGrace);
+      }
+      break;
+  }
+  if (result.timedOut) {
     child.stopGroup(killGrace);
   }
   result.process = child.finished();

@@ -46,6 +46,8 @@ public:
   void setKillGracePeriod(std::chrono::milliseconds grace) { killGrace = grace; }
 
   // Blocks until the child has ended and is reaped (and, after a time-out, its group is gone).
+  // Output that processes the child left behind still write is read for a short while after the
+  // child's end; then the result is the child's, and the time-out no longer applies.
   ChildProcessResult run() const;
 
 private:

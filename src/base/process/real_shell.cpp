@@ -1,5 +1,6 @@
 #include "base/process/real_shell.h"
 
+#include "base/files/undecodable_home.h"
 #include "base/log.h"
 #include "base/paths.h"
 
@@ -41,6 +42,18 @@ QString loginShellForProbe() {
     return QString::fromLocal8Bit(found->pw_shell);
   }
   return QStringLiteral("/bin/sh");
+}
+
+// A command line that names the home folder by its decoded form, when HOME's bytes do not decode,
+// would act on a sibling folder (the shell's own "~" still is the real one): it is not run.
+bool refusedForItsHome(const QString& command) {
+  if (!UndecodableHome::appearsIn(command)) {
+    return false;
+  }
+  Log::warning(QStringLiteral("Not run, as it names the home folder by a name that is not its "
+                              "own: ") +
+               command);
+  return true;
 }
 
 }  // namespace
@@ -115,6 +128,9 @@ void RealShell::pauseWhenSlow(const QString& command) const {
 }
 
 ShellOutput RealShell::capture(const QString& command) {
+  if (refusedForItsHome(command)) {
+    return {};
+  }
   const ChildProcess child = buildProcess(command);
   pauseWhenSlow(command);
   ChildProcessResult result = child.run();
@@ -127,6 +143,9 @@ void RealShell::runQuietly(const QString& command) {
 
 AttachedOutput RealShell::attach(const QString& command, const OutputHandler& didReceiveOutput,
                                  double withTimeout) {
+  if (refusedForItsHome(command)) {
+    return {};
+  }
   ChildProcess child = buildProcess(command);
   child.setChunkHandler(didReceiveOutput);
   child.setTimeout(timeoutFromSeconds(withTimeout));

@@ -1,16 +1,16 @@
 #include "base/settings/preferences.h"
 
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
-#include "base/settings/active_user_defaults.h"
+#include "base/files/regular_file.h"
 #include "base/jobs/jobs.h"
-#include "base/text/json_decoding.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
 #include "base/process/shell_quote.h"
+#include "base/settings/active_user_defaults.h"
+#include "base/text/json_decoding.h"
 
-#include <QFile>
 #include <QtGlobal>
 
 namespace {
@@ -216,19 +216,43 @@ void Preferences::copyOutdatedConfigFile() {
   }
 }
 
+namespace {
+
+// A formula name that begins with "-" would reach brew as one of its options ("--all" would make
+// "brew services start --all"), so such a name is dropped where the file is read.
+void refuseOptionLikeServices(CustomPrefs& decoded) {
+  if (!decoded.services) {
+    return;
+  }
+  decoded.services->removeIf([](const QString& name) {
+    if (!name.startsWith(QLatin1Char('-'))) {
+      return false;
+    }
+    Log::warning(QStringLiteral("The service \"") + name +
+                 QStringLiteral("\" in ~/.config/corvane/config.json was left out: a formula "
+                                "name cannot begin with \"-\"."));
+    return true;
+  });
+}
+
+}  // namespace
+
 void Preferences::parseCustomPreferences(const QString& path) {
   CustomPrefs decoded;
   try {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      throw JsonDecodeError(file.errorString());
+    // Only a regular file within a size a configuration can have: a link to a device would
+    // never end.
+    const auto bytes = RegularFile::readIfRegular(path, RegularFile::smallFileLimit);
+    if (!bytes) {
+      throw JsonDecodeError(QStringLiteral("not a readable regular file"));
     }
-    decoded = CustomPrefs::decode(file.readAll());
+    decoded = CustomPrefs::decode(*bytes);
   } catch (const JsonDecodeError&) {
     Log::warning(
         QStringLiteral("The ~/.config/corvane/config.json file seems to be missing or malformed."));
     return;
   }
+  refuseOptionLikeServices(decoded);
   custom.store(std::make_shared<const CustomPrefs>(decoded));
   Log::info(QStringLiteral("The ~/.config/corvane/config.json file was successfully parsed."));
 

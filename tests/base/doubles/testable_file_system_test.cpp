@@ -13,7 +13,6 @@ namespace {
 
 using Type = FakeFileType;
 
-
 QStringList keys(const FakeFiles& files) {
   QStringList result;
   for (const auto& entry : files) {
@@ -48,6 +47,21 @@ TEST(TestableFileSystemTest, CreateDirectoryMakesEveryFolderOnTheWay) {
   EXPECT_EQ(failureOf([&] { fs.createDirectory(QStringLiteral("/a/file"), true); }),
             FileSystemError::alreadyExists);
   EXPECT_EQ(fs.files().size(), 5u);
+}
+
+TEST(TestableFileSystemTest, EntriesGivenWithUncleanPathsAreFoundUnderTheirCleanForm) {
+  TestableFileSystem fs({{QStringLiteral("/a/b/"), FakeFile::directory()},
+                         {QStringLiteral("/a//b/c"), FakeFile::text(QStringLiteral("c"))}},
+                        QStringLiteral("/home/dev"));
+  fs.setFile(QStringLiteral("/a/./d//"), FakeFile::text(QStringLiteral("d")));
+  EXPECT_TRUE(fs.directoryExists(QStringLiteral("/a/b")));
+  EXPECT_EQ(fs.readString(QStringLiteral("/a/b/c")), QStringLiteral("c"));
+  EXPECT_EQ(fs.readString(QStringLiteral("/a/d")), QStringLiteral("d"));
+  EXPECT_EQ(fs.file(QStringLiteral("/a//d")), FakeFile::text(QStringLiteral("d")));
+  EXPECT_EQ(keys(fs.files()), (QStringList{"/a/b", "/a/b/c", "/a/d"}));
+
+  fs.setFiles({{QStringLiteral("/x//y/"), FakeFile::text(QStringLiteral("y"))}});
+  EXPECT_TRUE(fs.fileExists(QStringLiteral("/x/y")));
 }
 
 TEST(TestableFileSystemTest, IntermediateDirectoriesLeaveExistingEntriesAlone) {

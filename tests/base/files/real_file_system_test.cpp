@@ -1,20 +1,31 @@
 #include "base/files/real_file_system.h"
 
-#include "support/thrown_error.h"
-#include "support/homed_real_file_system.h"
+#include "base/files/atomic_write_temporary.h"
+#include "base/files/regular_file.h"
 
+#include "base/process/real_shell.h"
+#include "base/process/shell_quote.h"
+#include "support/captured_log.h"
+#include "support/homed_real_file_system.h"
+#include "support/scoped_environment_variable.h"
+#include "support/thrown_error.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <algorithm>
 
 namespace {
-
 
 QByteArray native(const QString& path) {
   return QFile::encodeName(path);
@@ -35,7 +46,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
 }
-
 
 QStringList sorted(QStringList list) {
   list.sort();
@@ -218,6 +228,117 @@ TEST_F(RealFileSystemTest, ReadFailsOnMissingFilesAndInvalidUtf8) {
   }
   writeBytes(at("good"), QByteArray("caf\xc3\xa9\n"));
   EXPECT_EQ(fs.readString(at("good")), QStringLiteral("café\n"));
+}
+
+TEST_F(RealFileSystemTest, WriteTakesTheLongestNamesAFolderAllows) {
+  for (const int length : {200, 248, 255}) {
+    SCOPED_TRACE(length);
+    const QString name(length, QLatin1Char('n'));
+    fs.writeString(at(name), QStringLiteral("long"));
+    EXPECT_EQ(fs.readString(at(name)), QStringLiteral("long"));
+  }
+}
+
+TEST_F(RealFileSystemTest, AWriteRemovesWhatKilledWritesOfTheSameFileLeftBehind) {
+  const QByteArray name("php.ini");
+  const pid_t ended = [] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const auto temporary = [&](const QByteArray& target, pid_t owner, const char* tail) {
+    QByteArray file = AtomicWriteTemporary::templateFor(target, owner);
+    file.replace("XXXXXX", tail);
+    return QFile::decodeName(file);
+  };
+  const QString ofEndedWriter = temporary(name, ended, "a1B2c3");
+  const QString ofLiveWriter = temporary(name, ::getppid(), "d4E5f6");
+  const QString ofThisProcess = temporary(name, ::getpid(), "g7H8i9");
+  const QString abandonedByThisProcess = temporary(name, ::getpid(), "j0K1l2");
+  const QString ofAnotherFile = temporary("other.ini", ended, "m3N4o5");
+  for (const QString& file :
+       {ofEndedWriter, ofLiveWriter, ofThisProcess, abandonedByThisProcess, ofAnotherFile}) {
+    writeBytes(at(file), "half");
+  }
+  const timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, native(at(abandonedByThisProcess)).constData(), twoHoursAgo, 0),
+            0);
+
+  fs.writeString(at(QString::fromLatin1(name)), QStringLiteral("whole"));
+
+  EXPECT_EQ(sorted(fs.listDirectory(dir.path())),
+            sorted({QStringLiteral("home"), QStringLiteral("php.ini"), ofLiveWriter, ofThisProcess,
+                    ofAnotherFile}));
+}
+
+TEST_F(RealFileSystemTest, ReadsOnlyRegularFilesAfterLinksAndNoMoreThanItsCap) {
+  makeLink(QStringLiteral("/dev/zero"), at("zero"));
+  ASSERT_EQ(::mkfifo(native(at("pipe")).constData(), 0600), 0);
+  makeLink(at("pipe"), at("to-pipe"));
+  fs.createDirectory(at("folder"), false);
+  for (const char* name : {"zero", "pipe", "to-pipe", "folder"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(failureOf([&] { fs.readString(at(name)); }), FileSystemError::ioError);
+  }
+  writeBytes(at("regular"), "kept");
+  makeLink(at("regular"), at("to-regular"));
+  EXPECT_EQ(fs.readString(at("to-regular")), QStringLiteral("kept"));
+
+  writeBytes(at("large"), QByteArray(qsizetype(RegularFile::generalLimit) + 1, 'x'));
+  EXPECT_EQ(failureOf([&] { fs.readString(at("large")); }), FileSystemError::ioError);
+  EXPECT_EQ(RegularFile::read(at("large"), RegularFile::generalLimit + 1).size(),
+            RegularFile::generalLimit + 1);
+}
+
+TEST_F(RealFileSystemTest, NamesThatAreNotUtf8AreNeverTakenForTheirDecodedSiblings) {
+  const QByteArray folder = native(at("names"));
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  writeBytes(at("names/caf\u00e9"), "utf-8");
+  const int latin1 = ::open((folder + "/caf\xe9").constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(latin1, 0);
+  ::close(latin1);
+  ASSERT_EQ(::symlink("/srv/caf\xe9", (folder + "/link").constData()), 0);
+
+  CapturedLog log(Log::Verbosity::warning);
+  EXPECT_EQ(sorted(fs.listDirectory(at("names"))),
+            (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("link")}));
+  EXPECT_THAT(log.text(), testing::HasSubstr("whose name is not valid UTF-8"));
+  EXPECT_EQ(failureOf([&] { fs.symlinkDestination(at("names/link")); }),
+            FileSystemError::invalidEncoding);
+  // Removing the folder takes the entry it could not name as well.
+  fs.remove(at("names"));
+  EXPECT_FALSE(fs.pathExists(at("names")));
+}
+
+TEST_F(RealFileSystemTest, AHomeWhoseNameIsNotUtf8IsNeitherTouchedNorMistakenForASibling) {
+  const QByteArray realHome = native(dir.path()) + "/h\xe9me";
+  ASSERT_EQ(::mkdir(realHome.constData(), 0755), 0);
+  const ScopedEnvironmentVariable homeVariable("HOME", realHome);
+  const QString lossy = QFile::decodeName(realHome);
+  const RealFileSystem plain;
+  ASSERT_EQ(plain.homeDirectory(), lossy);
+
+  CapturedLog log(Log::Verbosity::warning);
+  RealFileSystem files;
+  EXPECT_EQ(failureOf([&] { files.createDirectory(QStringLiteral("~/.config/corvane"), true); }),
+            FileSystemError::invalidEncoding);
+  EXPECT_EQ(failureOf([&] { files.writeString(lossy + QStringLiteral("/x"), QString()); }),
+            FileSystemError::invalidEncoding);
+  EXPECT_FALSE(files.directoryExists(QStringLiteral("~")));
+  EXPECT_FALSE(files.isWritableFile(QStringLiteral("~")));
+
+  // A command that names the decoded form is not run; the shell's own "~" is the real home.
+  RealShell shell(QStringLiteral("/bin/bash"), QString());
+  shell.runQuietly(QStringLiteral("mkdir -p ") + shellQuote(lossy + QStringLiteral("/made")));
+  EXPECT_EQ(shell.capture(QStringLiteral("mkdir -p ~/real && ls ~")).out, QStringLiteral("real\n"));
+  EXPECT_THAT(log.text(), testing::HasSubstr("Not run, as it names the home folder"));
+  // No sibling named with the replacement character was made; the real home is not listed.
+  EXPECT_EQ(fs.listDirectory(dir.path()), QStringList{QStringLiteral("home")});
+  ASSERT_EQ(::rmdir((realHome + "/real").constData()), 0);
+  ASSERT_EQ(::rmdir(realHome.constData()), 0);
 }
 
 TEST_F(RealFileSystemTest, ListsHiddenEntriesButNotTheDotEntries) {

@@ -1,5 +1,6 @@
 #include "base/process/child_process.h"
 #include "base/process/utf8_stream_decoder.h"
+#include "support/captured_log.h"
 #include "support/process_watch.h"
 
 #include <QTemporaryDir>
@@ -170,6 +171,41 @@ TEST(ChildProcessTest, AChildThatEndsInTimeIsNotTimedOut) {
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.out, QStringLiteral("done\n"));
   EXPECT_EQ(result.process.exitCode, 0);
+}
+
+TEST(ChildProcessTest, ADetachedProcessHoldingTheOutputNeitherTimesOutNorIsWaitedFor) {
+  ChildProcess child = script(QStringLiteral("echo done; setsid sleep 4 &"));
+  child.setTimeout(1500ms);
+  const auto started = std::chrono::steady_clock::now();
+  CapturedLog log(Log::Verbosity::performance);
+  const ChildProcessResult result = child.run();
+  const auto took = std::chrono::steady_clock::now() - started;
+
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.out, QStringLiteral("done\n"));
+  EXPECT_EQ(result.process.exitCode, 0);
+  EXPECT_LT(took, 1500ms);
+  EXPECT_TRUE(log.qText().contains(QStringLiteral("left its session")));
+}
+
+TEST(ChildProcessTest, WithoutATimeOutALeftoverOfItsOwnGroupIsStoppedOnceTheChildHasEnded) {
+  ChildProcess child = script(QStringLiteral("sleep 30 & echo $!"));
+  const auto started = std::chrono::steady_clock::now();
+  const ChildProcessResult result = child.run();
+  const auto took = std::chrono::steady_clock::now() - started;
+
+  EXPECT_FALSE(result.timedOut);
+  const pid_t leftover = result.out.trimmed().toInt();
+  ASSERT_GT(leftover, 0);
+  EXPECT_FALSE(ProcessWatch::runs(leftover));
+  EXPECT_LT(took, 10s);
+  EXPECT_TRUE(ProcessWatch::hasNoChildren());
+}
+
+TEST(ChildProcessTest, OutputWrittenJustAfterTheChildsEndIsKept) {
+  const ChildProcessResult result =
+      script(QStringLiteral("(sleep 0.05; echo late) & echo early")).run();
+  EXPECT_EQ(result.out, QStringLiteral("early\nlate\n"));
 }
 
 // --- hygiene ----------------------------------------------------------------------------------

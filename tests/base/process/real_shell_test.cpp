@@ -1,8 +1,8 @@
 #include "base/process/real_shell.h"
-#include "base/process/active_shell.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/platform_dialect.h"
+#include "base/process/active_shell.h"
 #include "base/process/run_shell_synchronously.h"
 #include "base/process/shell_quote.h"
 #include "support/process_watch.h"
@@ -202,6 +202,15 @@ TEST_F(RealShellTest, AttachTimeOutEndsTheCommandAndTheGrandchildItStarted) {
   EXPECT_TRUE(ProcessWatch::hasNoChildren());
   EXPECT_GE(took, 1s);
   EXPECT_LT(took, 10s);
+}
+
+TEST_F(RealShellTest, AttachOfACommandThatLeftADetachedProcessBehindEndsWithItsOutput) {
+  const auto started = std::chrono::steady_clock::now();
+  const AttachedOutput attached = shell.attach(
+      QStringLiteral("echo done; setsid sleep 4 &"), [](const QString&, ShellStream) {}, 1.5);
+  EXPECT_EQ(attached.output.out, QStringLiteral("done\n"));
+  EXPECT_EQ(attached.process.exitCode, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
 }
 
 // --- the PATH probe and the plain shell -------------------------------------------------------

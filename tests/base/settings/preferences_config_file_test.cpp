@@ -1,12 +1,12 @@
+#include "base/doubles/testable_shell.h"
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
-#include "base/settings/in_memory_user_defaults.h"
+#include "base/files/real_file_system.h"
 #include "base/log.h"
 #include "base/platform_dialect.h"
-#include "base/settings/preferences.h"
-#include "base/files/real_file_system.h"
+#include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
-#include "base/doubles/testable_shell.h"
+#include "base/settings/in_memory_user_defaults.h"
+#include "base/settings/preferences.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -177,6 +179,27 @@ TEST_F(PreferencesConfigFileTest, BadInputIsOneWarningAndNothingOfTheFileIsUsed)
     EXPECT_EQ(read(configFile()), c.file);
     EXPECT_EQ(QFileInfo(configFile()).lastModified(), modified);
   }
+}
+
+TEST_F(PreferencesConfigFileTest, ServicesThatBrewWouldReadAsOptionsAreLeftOutWithAWarning) {
+  write(configFile(), R"({"services": ["mailpit", "--all", "-q", "redis"]})");
+  const QString log = load(std::make_shared<RecordingShell>(QString(), true));
+  EXPECT_EQ(preferences.customPreferences()->services,
+            (QStringList{QStringLiteral("mailpit"), QStringLiteral("redis")}));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("[W] The service \"--all\" in ~/.config/corvane/config.json was left out")));
+  EXPECT_TRUE(log.contains(QStringLiteral("[W] The service \"-q\"")));
+  EXPECT_TRUE(log.contains(QStringLiteral("There are custom services: [\"mailpit\", \"redis\"]")));
+}
+
+TEST_F(PreferencesConfigFileTest, AFileThatIsNoRegularFileIsMalformedAndNeverBlocks) {
+  ASSERT_TRUE(QDir().mkpath(configFolder()));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), configFile()));
+  EXPECT_EQ(load(std::make_shared<RecordingShell>(QString(), true)), found + malformed);
+  ASSERT_TRUE(QFile::remove(configFile()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(configFile()).constData(), 0600), 0);
+  EXPECT_EQ(load(std::make_shared<RecordingShell>(QString(), true)), found + malformed);
+  EXPECT_EQ(*preferences.customPreferences(), CustomPrefs::empty());
 }
 
 TEST_F(PreferencesConfigFileTest, ExportsReachARealShellAsAProfileWouldRunThem) {

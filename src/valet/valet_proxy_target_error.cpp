@@ -1,0 +1,54 @@
+#include "valet/valet_proxy_target_error.h"
+
+#include "base/text/localization.h"
+
+namespace {
+
+QString key(ValetProxyTargetError::Reason reason) {
+  switch (reason) {
+    case ValetProxyTargetError::leadingDash:
+      return QStringLiteral("valet.proxy_target_refused.leading_dash");
+    case ValetProxyTargetError::nul:
+      return QStringLiteral("valet.proxy_target_refused.nul");
+    case ValetProxyTargetError::tooLong:
+      break;
+  }
+  return QStringLiteral("valet.proxy_target_refused.too_long");
+}
+
+QString describe(const QString& target, ValetProxyTargetError::Reason reason) {
+  if (reason == ValetProxyTargetError::tooLong) {
+    return localized(key(reason), {QString::number(target.toUtf8().size())});
+  }
+  return localized(key(reason), {target});
+}
+
+}  // namespace
+
+ValetProxyTargetError::ValetProxyTargetError(const QString& target, Reason reason)
+    : std::runtime_error(describe(target, reason).toStdString()), target(target), reason(reason) {
+}
+
+std::optional<ValetProxyTargetError::Reason> ValetProxyTargetError::problemOf(
+    const QString& target) {
+  if (target.contains(QChar(0))) {
+    return nul;
+  }
+  if (target.startsWith(QLatin1Char('-'))) {
+    return leadingDash;
+  }
+  if (target.toUtf8().size() > longestArgument) {
+    return tooLong;
+  }
+  return std::nullopt;
+}
+
+void ValetProxyTargetError::refuseUnsafe(const QString& target) {
+  if (const auto reason = problemOf(target)) {
+    throw ValetProxyTargetError(target, *reason);
+  }
+}
+
+QString ValetProxyTargetError::message() const {
+  return describe(target, reason);
+}

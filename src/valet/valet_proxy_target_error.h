@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// A proxy target that cannot reach Valet as the one argument it must be: one that begins with
+// "-" (Valet would read it as an option), holds a NUL (no command line can carry one), or is
+// longer than the system lets one argument be. The HTTPS toggle of a proxy refuses such a target
+// before it removes anything, and the add-proxy sheet uses the same rule.
+class ValetProxyTargetError : public std::runtime_error {
+public:
+  enum Reason { leadingDash, nul, tooLong };
+
+  // The longest argument, in bytes of UTF-8, that Linux passes to a program (MAX_ARG_STRLEN less
+  // its NUL); macOS allows more.
+  static constexpr qsizetype longestArgument = 32 * 4096 - 1;
+
+  ValetProxyTargetError(const QString& target, Reason reason);
+
+  // What is wrong with `target`; nothing when Valet can be given it.
+  static std::optional<Reason> problemOf(const QString& target);
+  // Throws ValetProxyTargetError when `target` cannot be handed to Valet.
+  static void refuseUnsafe(const QString& target);
+
+  // The user-visible explanation.
+  QString message() const;
+
+  QString target;
+  Reason reason;
+};
