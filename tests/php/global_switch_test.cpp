@@ -40,9 +40,9 @@ private:
 class TracingDelegate : public PhpSwitcherDelegate {
 public:
   TracingDelegate(Trace& trace, PhpEnv& php) : trace(trace), php(php) {}
-  void switchDidStart() override { trace.note(QStringLiteral("didStart"), php.isBusy); }
+  void switchDidStart() override { trace.note(QStringLiteral("didStart"), php.isBusy.load()); }
   void switchDidComplete(const QString& version) override {
-    trace.note(QStringLiteral("didComplete ") + version, php.isBusy);
+    trace.note(QStringLiteral("didComplete ") + version, php.isBusy.load());
     if (claimAtCompletion) {
       // The next switch, chosen the moment the menu shows the result.
       nextSwitch.emplace(php);
@@ -62,13 +62,13 @@ protected:
   GlobalSwitch::Steps tracedSteps() {
     return {
         [this](const QString& version) {
-          trace.note(QStringLiteral("perform ") + version, php.isBusy);
+          trace.note(QStringLiteral("perform ") + version, php.isBusy.load());
           if (switchFails) {
             throw std::runtime_error("brew went away");
           }
         },
-        [this] { trace.note(QStringLiteral("readInstallation"), php.isBusy); },
-        [this] { trace.note(QStringLiteral("restartWatchers"), php.isBusy); },
+        [this] { trace.note(QStringLiteral("readInstallation"), php.isBusy.load()); },
+        [this] { trace.note(QStringLiteral("restartWatchers"), php.isBusy.load()); },
     };
   }
 
@@ -94,7 +94,7 @@ TEST_F(GlobalSwitchTest, HoldsTheFlagThroughTheSwitchAndLetsItGoBeforeTheComplet
             (QStringList{"didStart (busy)", "perform 8.1 (busy)", "readInstallation (busy)",
                          "restartWatchers (busy)", "didComplete 8.1"}));
   EXPECT_EQ(menu->calls(), (QStringList{"setBusyImage", "refreshIcon", "rebuildMenu"}));
-  EXPECT_FALSE(php.isBusy);
+  EXPECT_FALSE(php.isBusy.load());
 }
 
 TEST_F(GlobalSwitchTest, ASwitchWhileTheFlagIsHeldDoesNothingAndLeavesTheHoldersFlag) {
@@ -104,9 +104,9 @@ TEST_F(GlobalSwitchTest, ASwitchWhileTheFlagIsHeldDoesNothingAndLeavesTheHolders
     CapturedLog log;
     EXPECT_FALSE(switchInJob(QStringLiteral("8.1")));
     EXPECT_THAT(log.text(), HasSubstr("another switch or repair of the PHP versions is running"));
-    EXPECT_TRUE(php.isBusy);
+    EXPECT_TRUE(php.isBusy.load());
   }
-  EXPECT_FALSE(php.isBusy);
+  EXPECT_FALSE(php.isBusy.load());
   EXPECT_TRUE(trace.all().isEmpty());
   EXPECT_TRUE(menu->calls().isEmpty());
 }
@@ -120,7 +120,7 @@ TEST_F(GlobalSwitchTest, ASwitchThatThrowsStillEndsTheRoadAndReleasesTheFlag) {
   EXPECT_EQ(trace.all(),
             (QStringList{"didStart (busy)", "perform 7.4 (busy)", "readInstallation (busy)",
                          "restartWatchers (busy)", "didComplete 7.4"}));
-  EXPECT_FALSE(php.isBusy);
+  EXPECT_FALSE(php.isBusy.load());
 }
 
 TEST_F(GlobalSwitchTest, AClaimTakenAtTheCompletionIsNeverClearedByTheEndingSwitch) {
@@ -128,16 +128,16 @@ TEST_F(GlobalSwitchTest, AClaimTakenAtTheCompletionIsNeverClearedByTheEndingSwit
   delegate->claimAtCompletion = true;
   EXPECT_TRUE(switchInJob(QStringLiteral("8.2")));
   ASSERT_TRUE(delegate->nextSwitch && *delegate->nextSwitch);
-  EXPECT_TRUE(php.isBusy);
+  EXPECT_TRUE(php.isBusy.load());
   delegate->nextSwitch.reset();
-  EXPECT_FALSE(php.isBusy);
+  EXPECT_FALSE(php.isBusy.load());
 }
 
 TEST_F(GlobalSwitchTest, WithoutADelegateTheRoadRunsAndTheFlagGoesBack) {
   EXPECT_TRUE(switchInJob(QStringLiteral("8.1")));
   EXPECT_EQ(trace.all(), (QStringList{"perform 8.1 (busy)", "readInstallation (busy)",
                                       "restartWatchers (busy)"}));
-  EXPECT_FALSE(php.isBusy);
+  EXPECT_FALSE(php.isBusy.load());
 }
 
 TEST_F(GlobalSwitchTest, TheStandardWatcherStepMovesTheInstalledWatcher) {

@@ -1,3 +1,4 @@
+#include "php/php_env.h"
 #include "php/preset_applier.h"
 
 #include "app/active_notification_poster.h"
@@ -51,7 +52,7 @@ public:
     return version ? files.value(*version) : IniFiles();
   }
   QStringList availablePhpVersions() const override { return available; }
-  PhpBusyClaim claimSwitch() override { return PhpBusyClaim(busy); }
+  PhpBusyClaim claimSwitch() override { return PhpBusyClaim(php); }
   void switchAndWait(const QString& target, PhpBusyClaim claim) override {
     EXPECT_TRUE(claim) << "a switch runs only with the busy flag held";
     if (beforeSwitch) {
@@ -79,7 +80,7 @@ public:
   QStringList available = {QStringLiteral("8.2"), QStringLiteral("8.1")};
   std::function<void(const QString&)> beforeSwitch;
   std::function<void()> atRestart;
-  std::atomic<bool> busy{false};
+  PhpEnv php;  // whose busy state the switch claims
   std::atomic<int> restarts{0};
 
 private:
@@ -181,7 +182,7 @@ TEST_F(PresetApplierTest, SnapshotsFirstThenSwitchesThenEditsTheNewVersionsFiles
   QString phpIniAtSwitch;
   bool busyAtSwitch = false;
   environment->beforeSwitch = [&](const QString&) {
-    busyAtSwitch = environment->busy;
+    busyAtSwitch = environment->php.isBusy.load();
     snapshotAtSwitch = snapshotBytes();
     phpIniAtSwitch = iniText(QStringLiteral("8.1"), QStringLiteral("php.ini"));
   };
@@ -216,7 +217,7 @@ TEST_F(PresetApplierTest, SnapshotsFirstThenSwitchesThenEditsTheNewVersionsFiles
   EXPECT_EQ(shell->commands(), shellAtRestart);
   // The switch held the busy flag and let it go; the restart was awaited, then the menu rebuilt.
   EXPECT_TRUE(busyAtSwitch);
-  EXPECT_FALSE(environment->busy);
+  EXPECT_FALSE(environment->php.isBusy.load());
   EXPECT_EQ(environment->restarts, 1);
   EXPECT_EQ(menu->calls().last(), QStringLiteral("rebuildMenu"));
   EXPECT_EQ(PresetHelper::rollbackPreset(),
@@ -390,14 +391,14 @@ TEST_F(PresetApplierTest, ASnapshotThatCannotBeWrittenStopsTheApplyAndOffersNoRe
   }
   EXPECT_TRUE(poster->notifications().empty());
   EXPECT_EQ(menu->calls(), QStringList{QStringLiteral("rebuildMenu")});
-  EXPECT_FALSE(environment->busy) << "the claim taken for the switch went back";
+  EXPECT_FALSE(environment->php.isBusy.load()) << "the claim taken for the switch went back";
 }
 
 TEST_F(PresetApplierTest, WhileAnotherSwitchOrRepairHoldsTheFlagAVersionPresetChangesNothing) {
-  environment->busy = true;  // the start-up pool repair, say
+  const PhpBusyClaim other(environment->php);  // the start-up pool repair, say
   const std::string log = apply(xdebugOn81());
 
-  EXPECT_TRUE(environment->busy) << "the other holder's flag stays";
+  EXPECT_TRUE(environment->php.isBusy.load()) << "the other holder's flag stays";
   EXPECT_TRUE(environment->switched().isEmpty());
   EXPECT_FALSE(QFile::exists(PresetHelper::revertSnapshotPath()));
   EXPECT_TRUE(shell->commands().isEmpty());
@@ -411,7 +412,7 @@ TEST_F(PresetApplierTest, WhileAnotherSwitchOrRepairHoldsTheFlagAVersionPresetCh
   // A preset that needs no switch does not need the flag.
   apply(Preset{QStringLiteral("p"), std::nullopt, {}, {{"memory_limit", QStringLiteral("1G")}}});
   EXPECT_EQ(environment->restarts, 1);
-  EXPECT_TRUE(environment->busy);
+  EXPECT_TRUE(environment->php.isBusy.load());
 }
 
 TEST_F(PresetApplierTest, AValueThatCannotBeWrittenIsLoggedAndTheRestApplies) {
