@@ -175,6 +175,12 @@ const QList<Demonstration::Site>& Demonstration::sites() {
 
 void Demonstration::populate() {
   writeValetConfiguration();
+  // A machine that Corvane has looked after before: the default pools are moved aside already.
+  for (const auto& version : FakeHomebrew::versions()) {
+    const QString pool = FakeHomebrew::etcPath(version.majorMinor) + QStringLiteral("/php-fpm.d/");
+    QFile::rename(pool + QStringLiteral("www.conf"),
+                  pool + QStringLiteral("www.conf.disabled-by-corvane"));
+  }
   for (const Site& site : sites()) {
     const QString name = QLatin1String(site.name);
     const QString folder = homePath((site.linked ? QStringLiteral("Code/") : QStringLiteral("Sites/")) + name);
