@@ -86,11 +86,15 @@ EnvironmentCheck servicesCheck() {
                });
 }
 
+// Judged by this run's load: a configuration decoded by an earlier run must not let a file that
+// has broken since pass a retry. Every successful load publishes a new snapshot.
 EnvironmentCheck valetConfigurationCheck() {
   return check("startup.errors.valet_json_invalid", QStringLiteral("`config.json` was valid"), [] {
     Paths::detectComposerBinary();
+    const auto before = Valet::shared().config();
     Valet::shared().loadConfiguration();
-    return Valet::shared().config() == nullptr;
+    const auto after = Valet::shared().config();
+    return after == nullptr || after == before;
   });
 }
 
@@ -189,7 +193,10 @@ void Startup::showFailureAlert(const EnvironmentCheck& failed) const {
   if (failed.requiresAppRestart) {
     const ProcessExit quit = exit;
     alert.withPrimary(AlertText::alreadyLocalized(failed.buttonText),
-                      [quit](BetterAlertVC&) { quit(1); });
+                      [quit](BetterAlertVC& alert) {
+                        quit(1);
+                        alert.closeWithResponse(ModalResponse::firstButton);  // unreached
+                      });
   } else {
     alert.withPrimary("generic.ok");
   }
