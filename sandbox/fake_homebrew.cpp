@@ -630,6 +630,15 @@ void FakeHomebrew::setValetIgnoresCommands(bool ignores) {
   }
 }
 
+void FakeHomebrew::setValetVersionAnswer(const std::optional<QByteArray>& text) {
+  const QString path = stateDirectory() + QStringLiteral("/valet-version");
+  if (text) {
+    writeFile(path, *text);
+  } else {
+    fs::remove(local(path));
+  }
+}
+
 QList<FakeHomebrew::Call> FakeHomebrew::calls() {
   return parseCalls(readFile(stateDirectory() + QStringLiteral("/calls.argv")));
 }

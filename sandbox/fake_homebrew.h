@@ -119,6 +119,9 @@ QString valetPath(const QString& relative = {});
 // does nothing and succeeds: a Valet whose changes do not take.
 void setValetIgnoresCommands(bool ignores);
 
+// What "valet --version" prints in place of "Laravel Valet 4.5.0"; nothing goes back to that.
+void setValetVersionAnswer(const std::optional<QByteArray>& text);
+
 QList<Call> calls();
 QStringList callTexts();
 void clearCalls();
