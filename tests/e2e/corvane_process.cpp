@@ -3,14 +3,19 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
-CorvaneProcess::CorvaneProcess() {
+CorvaneProcess::CorvaneProcess(const QString& display, const QStringList& arguments) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (display.isEmpty()) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  } else {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+  }
   environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.setStandardInputFile(QProcess::nullDevice());
-  process.start(executable(), {});
+  process.start(executable(), arguments);
   process.waitForStarted();
 }
 
@@ -80,6 +85,16 @@ QStringList CorvaneProcess::checkLines() const {
     }
   }
   return checks;
+}
+
+std::optional<int> CorvaneProcess::waitForExit(std::chrono::milliseconds timeout) {
+  waitUntil([this] { return !running(); }, timeout);
+  if (running()) {
+    return std::nullopt;
+  }
+  readAvailable();
+  return process.exitStatus() == QProcess::NormalExit ? std::optional<int>(process.exitCode())
+                                                      : std::optional<int>(-1);
 }
 
 bool CorvaneProcess::running() const { return process.state() != QProcess::NotRunning; }

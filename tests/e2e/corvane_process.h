@@ -12,7 +12,8 @@
 // line as it comes.
 class CorvaneProcess {
 public:
-  CorvaneProcess();
+  // Runs offscreen, or on the X display given; with the arguments given.
+  explicit CorvaneProcess(const QString& display = {}, const QStringList& arguments = {});
   ~CorvaneProcess();
   CorvaneProcess(const CorvaneProcess&) = delete;
   CorvaneProcess& operator=(const CorvaneProcess&) = delete;
@@ -33,6 +34,9 @@ public:
   QStringList checkLines() const;
 
   bool running() const;
+  qint64 pid() const { return process.processId(); }
+  // Waits for the process to end by itself; its exit status, or nothing when it did not end.
+  std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Asks the process to end (SIGTERM) and waits for it; the exit status, or nothing when it had
   // to be killed.
   std::optional<int> terminate();
