@@ -24,10 +24,14 @@ QString homePath(const QString& relative) {
 }
 
 const char* packageOf(const QString& kind) {
-  if (kind == QLatin1String("laravel")) return "laravel/framework";
-  if (kind == QLatin1String("symfony")) return "symfony/symfony";
-  if (kind == QLatin1String("statamic")) return "statamic/cms";
-  if (kind == QLatin1String("craft")) return "craftcms/craft";
+  if (kind == QLatin1String("laravel"))
+    return "laravel/framework";
+  if (kind == QLatin1String("symfony"))
+    return "symfony/symfony";
+  if (kind == QLatin1String("statamic"))
+    return "statamic/cms";
+  if (kind == QLatin1String("craft"))
+    return "craftcms/craft";
   return nullptr;
 }
 
@@ -99,8 +103,7 @@ void writeProxy(const Proxy& proxy) {
             .toUtf8());
   if (proxy.secured) {
     for (const char* suffix : {".key", ".crt"}) {
-      write(FakeHomebrew::valetPath(QStringLiteral("Certificates/") + host +
-                                    QLatin1String(suffix)),
+      write(FakeHomebrew::valetPath(QStringLiteral("Certificates/") + host + QLatin1String(suffix)),
             "fake\n");
     }
   }
@@ -109,8 +112,8 @@ void writeProxy(const Proxy& proxy) {
 void writeValetConfiguration() {
   const QJsonObject config{
       {QStringLiteral("tld"), QStringLiteral("test")},
-      {QStringLiteral("paths"),
-       QJsonArray{FakeHomebrew::valetPath(QStringLiteral("Sites")), homePath(QStringLiteral("Sites"))}},
+      {QStringLiteral("paths"), QJsonArray{FakeHomebrew::valetPath(QStringLiteral("Sites")),
+                                           homePath(QStringLiteral("Sites"))}},
       {QStringLiteral("loopback"), QStringLiteral("127.0.0.1")}};
   write(FakeHomebrew::valetPath(QStringLiteral("config.json")), QJsonDocument(config).toJson());
 }
@@ -183,7 +186,8 @@ void Demonstration::populate() {
   }
   for (const Site& site : sites()) {
     const QString name = QLatin1String(site.name);
-    const QString folder = homePath((site.linked ? QStringLiteral("Code/") : QStringLiteral("Sites/")) + name);
+    const QString folder =
+        homePath((site.linked ? QStringLiteral("Code/") : QStringLiteral("Sites/")) + name);
     writeProject(folder, site);
     if (site.linked) {
       QFile::link(folder, FakeHomebrew::valetPath(QStringLiteral("Sites/") + name));

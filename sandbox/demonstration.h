@@ -17,11 +17,11 @@ void populate();
 
 struct Site {
   const char* name;
-  const char* kind;          // "laravel", "symfony", "statamic", "craft", "wordpress", "plain"
-  const char* constraint;    // composer.json's "require" "php", or nullptr for none
+  const char* kind;        // "laravel", "symfony", "statamic", "craft", "wordpress", "plain"
+  const char* constraint;  // composer.json's "require" "php", or nullptr for none
   bool secured;
-  const char* isolatedOn;    // "8.1", or nullptr
-  bool linked;               // in ~/Code, linked through Valet; otherwise parked in ~/Sites
+  const char* isolatedOn;  // "8.1", or nullptr
+  bool linked;             // in ~/Code, linked through Valet; otherwise parked in ~/Sites
 };
 
 const QList<Site>& sites();

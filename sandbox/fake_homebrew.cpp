@@ -62,10 +62,14 @@ bool hasFileSystem(const QString& path, decltype(statfs::f_type) type) {
   return statfs(path.toLocal8Bit().constData(), &info) == 0 && info.f_type == type;
 }
 
-bool isTmpfs(const QString& path) { return hasFileSystem(path, TMPFS_MAGIC); }
+bool isTmpfs(const QString& path) {
+  return hasFileSystem(path, TMPFS_MAGIC);
+}
 
 // Only an /etc that is an overlay of this namespace may get the sandbox's sudo rules.
-bool etcIsPrivate() { return hasFileSystem(QStringLiteral("/etc"), OVERLAYFS_SUPER_MAGIC); }
+bool etcIsPrivate() {
+  return hasFileSystem(QStringLiteral("/etc"), OVERLAYFS_SUPER_MAGIC);
+}
 
 fs::path local(const QString& path) {
   return fs::path(path.toStdString());

@@ -40,8 +40,9 @@ void setUpLogging(const QStringList& arguments) {
 
 void reportMissingTray() {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    Log::warning(QStringLiteral("No system tray is available yet: Corvane keeps running and its "
-                                "status item appears once a tray does."));
+    Log::warning(
+        QStringLiteral("No system tray is available yet: Corvane keeps running and its "
+                       "status item appears once a tray does."));
   }
 }
 

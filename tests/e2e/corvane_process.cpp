@@ -26,7 +26,9 @@ CorvaneProcess::~CorvaneProcess() {
   }
 }
 
-QString CorvaneProcess::executable() { return QStringLiteral(CORVANE_EXECUTABLE); }
+QString CorvaneProcess::executable() {
+  return QStringLiteral(CORVANE_EXECUTABLE);
+}
 
 void CorvaneProcess::readAvailable() {
   pending += process.readAllStandardOutput();
@@ -97,7 +99,9 @@ std::optional<int> CorvaneProcess::waitForExit(std::chrono::milliseconds timeout
                                                       : std::optional<int>(-1);
 }
 
-bool CorvaneProcess::running() const { return process.state() != QProcess::NotRunning; }
+bool CorvaneProcess::running() const {
+  return process.state() != QProcess::NotRunning;
+}
 
 std::optional<int> CorvaneProcess::terminate() {
   if (running()) {

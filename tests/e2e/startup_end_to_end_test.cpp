@@ -58,7 +58,8 @@ TEST_F(StartupEndToEndTest, TheRealExecutableReachesReadyWithEveryCheckPassed) {
   const QStringList& log = corvane.lines();
   qsizetype from = 0;
   for (const QString& line :
-       {QStringLiteral("Corvane has determined the application has successfully passed all checks."),
+       {QStringLiteral(
+            "Corvane has determined the application has successfully passed all checks."),
         QStringLiteral("[BREW] The app has probably been installed directly."),
         QStringLiteral("[BREW] The app will be using the `nginx` formula."),
         QStringLiteral("Corvane has extracted the version number of Valet: 4.5.0"),
@@ -97,7 +98,9 @@ TEST_F(StartupEndToEndTest, TheSecondLaunchCountsAgainWithoutTheOnboarding) {
   second.terminate();
 }
 
-void remove(const QString& path) { std::filesystem::remove_all(path.toStdString()); }
+void remove(const QString& path) {
+  std::filesystem::remove_all(path.toStdString());
+}
 
 void write(const QString& path, const QByteArray& content) {
   FakeHomebrew::writeBytes(path, content);
@@ -109,7 +112,9 @@ struct SandboxVariant {
   std::function<void()> breakSandbox;
 };
 
-void PrintTo(const SandboxVariant& variant, std::ostream* os) { *os << variant.name; }
+void PrintTo(const SandboxVariant& variant, std::ostream* os) {
+  *os << variant.name;
+}
 
 class FailingStartupEndToEndTest : public StartupEndToEndTest,
                                    public testing::WithParamInterface<SandboxVariant> {};
@@ -151,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         SandboxVariant{"NoLinkedPhp", 2, [] { FakeHomebrew::unlinkAll(); }},
         SandboxVariant{"NoPhpFormula", 3,
                        [] {
-                         for (const auto& entry : QDir(prefixPath("opt")).entryList(
-                                  {QStringLiteral("php*")}, QDir::AllEntries | QDir::System)) {
+                         for (const auto& entry : QDir(prefixPath("opt"))
+                                                      .entryList({QStringLiteral("php*")},
+                                                                 QDir::AllEntries | QDir::System)) {
                            QFile::remove(prefixPath("opt/") + entry);
                          }
                        }},
@@ -161,17 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
                          remove(prefixPath("bin/valet"));
                          remove(homePath(".composer/vendor/bin/valet"));
                        }},
-        SandboxVariant{"BrewRuleOfAnotherPrefix", 5,
-                       [] {
-                         write(sudoRules("brew"),
-                               "Cmnd_Alias BREW = /opt/homebrew/bin/brew *\n");
-                       }},
+        SandboxVariant{
+            "BrewRuleOfAnotherPrefix", 5,
+            [] { write(sudoRules("brew"), "Cmnd_Alias BREW = /opt/homebrew/bin/brew *\n"); }},
         SandboxVariant{"NoValetRule", 6, [] { remove(sudoRules("valet")); }},
         SandboxVariant{"ServicesAnswerHtml", 7,
                        [] { FakeHomebrew::setServicesInfoAnswer(true, "<html>502</html>\n"); }},
         SandboxVariant{"ValetNotInstalled", 8, [] { remove(FakeHomebrew::valetPath()); }},
-        SandboxVariant{"ValetConfigurationIsGarbage", 9,
-                       [] { write(FakeHomebrew::valetPath(QStringLiteral("config.json")), "{\"tld"); }},
+        SandboxVariant{
+            "ValetConfigurationIsGarbage", 9,
+            [] { write(FakeHomebrew::valetPath(QStringLiteral("config.json")), "{\"tld"); }},
         SandboxVariant{"WhichShadowsNode", 10,
                        [] {
                          write(prefixPath("bin/which"),

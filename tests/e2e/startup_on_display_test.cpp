@@ -143,7 +143,8 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
     app.waitForLine(QStringLiteral("(never)"), std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(switched());
-  EXPECT_TRUE(FakeHomebrew::callTexts().contains(QStringLiteral("brew link php@8.1 --overwrite --force")));
+  EXPECT_TRUE(
+      FakeHomebrew::callTexts().contains(QStringLiteral("brew link php@8.1 --overwrite --force")));
   app.terminate();
 }
 

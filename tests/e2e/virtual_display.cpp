@@ -65,11 +65,11 @@ VirtualDisplay::VirtualDisplay(bool withTray) {
   const int first = 100 + static_cast<int>(getpid() % 500);
   for (int number = first; number < first + 20 && serverPid <= 0; ++number) {
     display = QStringLiteral(":%1").arg(number);
-    const pid_t pid = spawn(QStringLiteral("Xvfb"),
-                            {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")},
-                            display);
+    const pid_t pid =
+        spawn(QStringLiteral("Xvfb"),
+              {display, QStringLiteral("-screen"), QStringLiteral("0"),
+               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+              display);
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
     bool ended = false;
     for (int attempt = 0; attempt < 200 && !QFile::exists(socket) && !ended; ++attempt) {
@@ -101,8 +101,7 @@ VirtualDisplay::~VirtualDisplay() {
   end(serverPid);
 }
 
-QString VirtualDisplay::run(const QString& program, const QStringList& arguments,
-                            bool* ok) const {
+QString VirtualDisplay::run(const QString& program, const QStringList& arguments, bool* ok) const {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display);

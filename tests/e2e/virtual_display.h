@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <sys/types.h>
+#include <optional>
 
 // A virtual X display (Xvfb) of one test, optionally with a tray host (trayer), driven with
 // xdotool and photographed with ImageMagick's import. Ended by its destructor.

@@ -15,15 +15,21 @@
 
 namespace {
 
-QString output(const QString& command) { return ActiveShell::shared()->capture(command).out; }
+QString output(const QString& command) {
+  return ActiveShell::shared()->capture(command).out;
+}
 
-bool fileExists(const QString& path) { return ActiveFileSystem::shared()->fileExists(path); }
+bool fileExists(const QString& path) {
+  return ActiveFileSystem::shared()->fileExists(path);
+}
 
 bool folderExists(const QString& path) {
   return ActiveFileSystem::shared()->directoryExists(path);
 }
 
-QString quoted(const QString& text) { return QLatin1Char('`') + text + QLatin1Char('`'); }
+QString quoted(const QString& text) {
+  return QLatin1Char('`') + text + QLatin1Char('`');
+}
 
 // A check whose alert has the texts of "<stem>.title", ".subtitle" and ".desc", the description
 // filled with `arguments`, and the ordinary OK button.
@@ -53,27 +59,26 @@ EnvironmentCheck homebrewCheck() {
 
 EnvironmentCheck phpOptCheck() {
   const QString command = QStringLiteral("ls ") + Paths::optPath() + QStringLiteral(" | grep php");
-  return check(
-      "startup.errors.php_opt", quoted(command) + QStringLiteral(" returned php result"),
-      [command] { return !output(command).contains(QLatin1String("php")); }, {Paths::optPath()});
+  return check("startup.errors.php_opt", quoted(command) + QStringLiteral(" returned php result"),
+               [command] { return !output(command).contains(QLatin1String("php")); },
+               {Paths::optPath()});
 }
 
 EnvironmentCheck valetExecutableCheck() {
   const QString valet = Paths::valet();
-  return check(
-      "startup.errors.valet_executable", QStringLiteral("`valet` binary exists"),
-      [valet] {
-        return !fileExists(valet) && !fileExists(QStringLiteral("~/.composer/vendor/bin/valet"));
-      },
-      {valet});
+  return check("startup.errors.valet_executable", QStringLiteral("`valet` binary exists"),
+               [valet] {
+                 return !fileExists(valet) &&
+                        !fileExists(QStringLiteral("~/.composer/vendor/bin/valet"));
+               },
+               {valet});
 }
 
 // sudo's rule file for `tool` must name the executable `path`.
 EnvironmentCheck sudoersCheck(const char* stem, const QString& tool, const QString& path) {
   const QString file = PlatformDialect::sudoersFolder() + QLatin1Char('/') + tool;
-  return check(stem, quoted(file) + QStringLiteral(" contains ") + tool, [file, path] {
-    return !output(QStringLiteral("cat ") + file).contains(path);
-  });
+  return check(stem, quoted(file) + QStringLiteral(" contains ") + tool,
+               [file, path] { return !output(QStringLiteral("cat ") + file).contains(path); });
 }
 
 EnvironmentCheck servicesCheck() {
@@ -120,16 +125,16 @@ EnvironmentCheck composerPlatformCheck() {
 // Judged by what Valet answers now, so that a version stored by an earlier run never lets a
 // Valet that no longer answers pass a retry.
 EnvironmentCheck valetVersionCheck() {
-  return check("startup.errors.valet_version_unknown", QStringLiteral("`valet --version` was loaded"),
-               [] {
-                 const auto version = EnvironmentManager::valetVersionFrom(
-                     output(EnvironmentManager::valetVersionCommand()));
-                 if (!version) {
-                   return true;
-                 }
-                 Valet::shared().setVersion(*version);
-                 return false;
-               });
+  return check(
+      "startup.errors.valet_version_unknown", QStringLiteral("`valet --version` was loaded"), [] {
+        const auto version =
+            EnvironmentManager::valetVersionFrom(output(EnvironmentManager::valetVersionCommand()));
+        if (!version) {
+          return true;
+        }
+        Valet::shared().setVersion(*version);
+        return false;
+      });
 }
 
 EnvironmentCheck valetSupportedCheck() {
@@ -143,15 +148,15 @@ EnvironmentCheck valetSupportedCheck() {
 
 }  // namespace
 
-Startup::Startup(ProcessExit exitProcess) : list(makeChecks()), exit(std::move(exitProcess)) {}
+Startup::Startup(ProcessExit exitProcess) : list(makeChecks()), exit(std::move(exitProcess)) {
+}
 
 QList<EnvironmentCheck> Startup::makeChecks() {
   const QString php = Paths::php();
   return {
       homebrewCheck(),
-      check(
-          "startup.errors.php_binary", quoted(php) + QStringLiteral(" exists"),
-          [php] { return !fileExists(php); }, {php}),
+      check("startup.errors.php_binary", quoted(php) + QStringLiteral(" exists"),
+            [php] { return !fileExists(php); }, {php}),
       phpOptCheck(),
       valetExecutableCheck(),
       sudoersCheck("startup.errors.sudoers_brew", QStringLiteral("brew"), Paths::brew()),
@@ -180,8 +185,8 @@ bool Startup::checkEnvironment() const {
     Log::info(QStringLiteral("[OK] ") + environmentCheck.name);
   }
   Log::info(QString(34, QLatin1Char('=')));
-  Log::info(QStringLiteral(
-      "Corvane has determined the application has successfully passed all checks."));
+  Log::info(
+      QStringLiteral("Corvane has determined the application has successfully passed all checks."));
   return true;
 }
 
@@ -192,11 +197,10 @@ void Startup::showFailureAlert(const EnvironmentCheck& failed) const {
                         AlertText::alreadyLocalized(failed.descriptionText));
   if (failed.requiresAppRestart) {
     const ProcessExit quit = exit;
-    alert.withPrimary(AlertText::alreadyLocalized(failed.buttonText),
-                      [quit](BetterAlertVC& alert) {
-                        quit(1);
-                        alert.closeWithResponse(ModalResponse::firstButton);  // unreached
-                      });
+    alert.withPrimary(AlertText::alreadyLocalized(failed.buttonText), [quit](BetterAlertVC& alert) {
+      quit(1);
+      alert.closeWithResponse(ModalResponse::firstButton);  // unreached
+    });
   } else {
     alert.withPrimary("generic.ok");
   }

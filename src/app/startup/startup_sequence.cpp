@@ -74,9 +74,12 @@ qint64 timesLaunched() {
 
 }  // namespace
 
-StartupSequence::StartupSequence(StartupServices services, std::chrono::milliseconds refreshInterval)
-    : services(std::move(services)), interval(refreshInterval),
-      context(std::make_unique<QObject>()) {}
+StartupSequence::StartupSequence(StartupServices services,
+                                 std::chrono::milliseconds refreshInterval)
+    : services(std::move(services)),
+      interval(refreshInterval),
+      context(std::make_unique<QObject>()) {
+}
 
 StartupSequence::~StartupSequence() = default;
 
@@ -92,7 +95,9 @@ std::future<void> StartupSequence::startup() {
   });
 }
 
-bool StartupSequence::refreshTimerRunning() const { return timer && timer->isActive(); }
+bool StartupSequence::refreshTimerRunning() const {
+  return timer && timer->isActive();
+}
 
 void StartupSequence::run(EnvironmentManager& environment) {
   environment.process();
@@ -134,22 +139,26 @@ void StartupSequence::onEnvironmentPass() {
 }
 
 void StartupSequence::onEnvironmentFail() {
-  QMetaObject::invokeMethod(context.get(), [this] {
-    const int response =
-        BetterAlert()
-            .withInformation("alert.cannot_start.title", "alert.cannot_start.subtitle",
-                             "alert.cannot_start.description")
-            .withPrimary("alert.cannot_start.retry")
-            .withSecondary("alert.cannot_start.close",
-                           [exit = services.exitProcess](BetterAlertVC& alert) {
-                             alert.closeWithResponse(ModalResponse::secondButton);
-                             exit(1);
-                           })
-            .show();
-    if (response == ModalResponse::firstButton) {
-      QMetaObject::invokeMethod(context.get(), [this] { startup(); }, Qt::QueuedConnection);
-    }
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context.get(),
+      [this] {
+        const int response =
+            BetterAlert()
+                .withInformation("alert.cannot_start.title", "alert.cannot_start.subtitle",
+                                 "alert.cannot_start.description")
+                .withPrimary("alert.cannot_start.retry")
+                .withSecondary("alert.cannot_start.close",
+                               [exit = services.exitProcess](BetterAlertVC& alert) {
+                                 alert.closeWithResponse(ModalResponse::secondButton);
+                                 exit(1);
+                               })
+                .show();
+        if (response == ModalResponse::firstButton) {
+          QMetaObject::invokeMethod(
+              context.get(), [this] { startup(); }, Qt::QueuedConnection);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void StartupSequence::detectApplications() {
@@ -170,15 +179,18 @@ void StartupSequence::loadValet() {
 
 void StartupSequence::startRefreshTimer() {
   // Made in a later turn of the main thread, after the work in hand there.
-  QMetaObject::invokeMethod(context.get(), [this] {
-    timer = std::make_unique<QTimer>();
-    timer->setInterval(interval);
-    QObject::connect(timer.get(), &QTimer::timeout, context.get(), [this] {
-      ++refreshes;
-      services.refreshActiveInstallation();
-    });
-    timer->start();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context.get(),
+      [this] {
+        timer = std::make_unique<QTimer>();
+        timer->setInterval(interval);
+        QObject::connect(timer.get(), &QTimer::timeout, context.get(), [this] {
+          ++refreshes;
+          services.refreshActiveInstallation();
+        });
+        timer->start();
+      },
+      Qt::QueuedConnection);
 }
 
 void StartupSequence::countLaunch() {

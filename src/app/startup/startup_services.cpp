@@ -12,9 +12,8 @@ namespace {
 
 std::function<void()> notWired(const char* step) {
   const QString name = QString::fromLatin1(step);
-  return [name] {
-    Log::performance(QStringLiteral("[STARTUP] Not wired up in this build: ") + name);
-  };
+  return
+      [name] { Log::performance(QStringLiteral("[STARTUP] Not wired up in this build: ") + name); };
 }
 
 void refreshActiveInstallationNow() {

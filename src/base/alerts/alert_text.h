@@ -8,7 +8,7 @@
 // A user-visible alert text given as a key of the string table, optionally used as a format whose
 // "%1", "%2", ... stand for the arguments in order.
 class AlertText {
- public:
+public:
   AlertText() = default;
   AlertText(const char* key) : key(QString::fromUtf8(key)) {}  // NOLINT: keys read best inline
   AlertText(QString key) : key(std::move(key)) {}              // NOLINT
@@ -26,7 +26,7 @@ class AlertText {
   // description or a help button's missing title never reaches the string table.
   QString resolved() const;
 
- private:
+private:
   QString key;
   QStringList arguments;
   bool isLocalized = false;

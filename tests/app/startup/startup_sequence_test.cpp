@@ -111,19 +111,21 @@ TEST_F(StartupSequenceTest, AFirstLaunchRunsThePassedSequenceInOrder) {
 
   const QStringList log = run(sequence);
 
-  EXPECT_TRUE(inOrder(log, {
-      QStringLiteral("Corvane has determined the application has successfully passed all checks."),
-      QStringLiteral("[BREW] The app has probably been installed directly."),
-      QStringLiteral("[BREW] The app will be using the `nginx` formula."),
-      QStringLiteral("Corvane has extracted the version number of Valet: 4.1.2"),
-      QStringLiteral("Determining broken PHP-FPM..."),
-      QStringLiteral("Setting up watchers..."),
-      QStringLiteral("Detecting applications..."),
-      QStringLiteral("Detected applications: [\"Visual Studio Code\", \"iTerm\"]"),
-      QStringLiteral("The services manager knows about 3 services."),
-      QStringLiteral("Should present the first launch screen!"),
-      ready,
-  }));
+  EXPECT_TRUE(inOrder(
+      log, {
+               QStringLiteral(
+                   "Corvane has determined the application has successfully passed all checks."),
+               QStringLiteral("[BREW] The app has probably been installed directly."),
+               QStringLiteral("[BREW] The app will be using the `nginx` formula."),
+               QStringLiteral("Corvane has extracted the version number of Valet: 4.1.2"),
+               QStringLiteral("Determining broken PHP-FPM..."),
+               QStringLiteral("Setting up watchers..."),
+               QStringLiteral("Detecting applications..."),
+               QStringLiteral("Detected applications: [\"Visual Studio Code\", \"iTerm\"]"),
+               QStringLiteral("The services manager knows about 3 services."),
+               QStringLiteral("Should present the first launch screen!"),
+               ready,
+           }));
   QStringList ordered = record->steps();
   ordered.removeAll(QStringLiteral("checkForWarnings"));  // a job of its own, not awaited
   ordered.removeAll(QStringLiteral("showOnboarding"));    // likewise

@@ -86,7 +86,9 @@ struct FailureCase {
   std::function<void(StartupTestMachine&)> breakMachine;
 };
 
-void PrintTo(const FailureCase& failure, std::ostream* os) { *os << failure.name; }
+void PrintTo(const FailureCase& failure, std::ostream* os) {
+  *os << failure.name;
+}
 
 class FailingCheckTest : public StartupTest, public testing::WithParamInterface<FailureCase> {};
 
@@ -97,7 +99,8 @@ TEST_P(FailingCheckTest, StopsAtTheCheckWithItsLineAndAlert) {
   const Outcome outcome = runChecks();
 
   EXPECT_FALSE(outcome.passed);
-  ASSERT_EQ(outcome.log.size(), failure.check + 1) << outcome.log.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(outcome.log.size(), failure.check + 1)
+      << outcome.log.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(outcome.log.last(), QStringLiteral("[FAIL] ") + checkNames[failure.check - 1]);
   ASSERT_EQ(machine.alerts->alerts().size(), 1U);
   const BetterAlertContent& alert = machine.alerts->alerts().front();
@@ -134,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                       m.shell->setAnswer(QStringLiteral("cat /etc/sudoers.d/brew"),
                                          m.out("Cmnd_Alias BREW = /opt/homebrew/bin/brew *\n"));
                     }},
-        FailureCase{"NoValetRule", 6, "startup.errors.sudoers_valet.title",
-                    [](auto& m) { m.shell->setAnswer(QStringLiteral("cat /etc/sudoers.d/valet"), {}); }},
+        FailureCase{
+            "NoValetRule", 6, "startup.errors.sudoers_valet.title",
+            [](auto& m) { m.shell->setAnswer(QStringLiteral("cat /etc/sudoers.d/valet"), {}); }},
         FailureCase{"ServicesAnswerHtml", 7, "startup.errors.services_json_error.title",
                     [](auto& m) {
                       m.shell->setAnswer(m.servicesInfoCommand(), m.out("<html>502</html>\n"));
@@ -156,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ComposerPlatformIssues", 11,
                     "startup.errors.global_composer_platform_issues.title",
                     [](auto& m) {
-                      m.setValetAnswer("Composer detected issues in your platform: PHP >= 8.3\n"
-                                       "Laravel Valet 4.1.2\n");
+                      m.setValetAnswer(
+                          "Composer detected issues in your platform: PHP >= 8.3\n"
+                          "Laravel Valet 4.1.2\n");
                     }},
         FailureCase{"ValetNamesNoVersion", 12, "startup.errors.valet_version_unknown.title",
                     [](auto& m) { m.setValetAnswer("Laravel Valet\n"); }},
@@ -167,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupTest, ValetInstalledOnlyThroughComposerPassesTheExecutableCheck) {
   machine.files->remove(QStringLiteral("/usr/local/bin/valet"));
-  machine.files->setFile(StartupTestMachine::home(".composer/vendor/bin/valet"), FakeFile::binary());
+  machine.files->setFile(StartupTestMachine::home(".composer/vendor/bin/valet"),
+                         FakeFile::binary());
 
   EXPECT_TRUE(runChecks().passed);
 }
@@ -219,7 +225,9 @@ struct ProbeCase {
   bool answered;
 };
 
-void PrintTo(const ProbeCase& probe, std::ostream* os) { *os << probe.name; }
+void PrintTo(const ProbeCase& probe, std::ostream* os) {
+  *os << probe.name;
+}
 
 class ValetProbeTest : public StartupTest, public testing::WithParamInterface<ProbeCase> {};
 

@@ -67,10 +67,9 @@ public:
   static ShellOutput out(const char* text) { return {QString::fromUtf8(text), {}}; }
 
   static QString servicesInfoCommand() {
-    return brewCommandLine(
-        QStringLiteral("services info ") + shellQuote(QStringLiteral("dnsmasq")) +
-            QStringLiteral(" --json"),
-        true);
+    return brewCommandLine(QStringLiteral("services info ") +
+                               shellQuote(QStringLiteral("dnsmasq")) + QStringLiteral(" --json"),
+                           true);
   }
 
   void setValetAnswer(const char* text) {
