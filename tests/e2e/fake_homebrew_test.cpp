@@ -1,11 +1,11 @@
 #include "end_to_end_test.h"
 #include "real_php.h"
 
-#include "base/process/active_shell.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "base/process/real_command.h"
-#include "homebrew/run_brew.h"
 #include "base/process/shell_quote.h"
+#include "homebrew/run_brew.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -113,8 +113,8 @@ protected:
 TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
   CorvaneProcess& app = start();
   ASSERT_TRUE(app.waitForLine(ready));
-  const QStringList windows = display->windowsOf(app.pid());
-  if (windows.isEmpty()) {
+  const auto icon = display->waitForNewWindow(app.pid(), {}, 3000);
+  if (!icon) {
     app.terminate();
     GTEST_SKIP() << "Corvane shows no tray icon: the status menu is not part of this build";
   }
@@ -123,9 +123,9 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
   EXPECT_GT(QFile(screen).size(), 0);
   QProcess deviation;
   deviation.start(QStringLiteral("import"),
-                  {QStringLiteral("-display"), display->name(), QStringLiteral("-window"),
-                   windows.first(), QStringLiteral("-format"),
-                   QStringLiteral("%[fx:standard_deviation]"), QStringLiteral("info:")});
+                  {QStringLiteral("-display"), display->name(), QStringLiteral("-window"), *icon,
+                   QStringLiteral("-format"), QStringLiteral("%[fx:standard_deviation]"),
+                   QStringLiteral("info:")});
   deviation.waitForFinished();
   EXPECT_GT(QString::fromUtf8(deviation.readAllStandardOutput()).toDouble(), 0.0)
       << "the icon's area is blank";

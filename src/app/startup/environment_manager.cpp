@@ -1,5 +1,6 @@
 #include "app/startup/environment_manager.h"
 
+#include "base/log.h"
 #include "base/process/active_shell.h"
 #include "base/text/version_extractor.h"
 #include "valet/valet.h"
@@ -10,7 +11,7 @@ EnvironmentManager::Values EnvironmentManager::values() const {
 }
 
 void EnvironmentManager::process() {
-  const QString output = ActiveShell::shared()->capture(valetVersionCommand()).out;
+  const QString output = valetVersionOutput();
   const bool answered = output.contains(QLatin1String("Laravel Valet"));
   if (answered) {
     if (const auto version = valetVersionFrom(output)) {
@@ -19,6 +20,19 @@ void EnvironmentManager::process() {
   }
   const std::lock_guard lock(mutex);
   recorded[EnvironmentProperty::hasValetInstalled] = answered;
+}
+
+QString EnvironmentManager::valetVersionOutput() {
+  try {
+    return ActiveShell::shared()
+        ->attach(
+            valetVersionCommand(), [](const QString&, ShellStream) {}, valetVersionTimeout)
+        .output.out;
+  } catch (const ShellError&) {
+    Log::warning(QStringLiteral("`valet --version` did not answer within %1 seconds and was ended.")
+                     .arg(valetVersionTimeout));
+    return {};
+  }
 }
 
 std::optional<VersionNumber> EnvironmentManager::valetVersionFrom(const QString& output) {

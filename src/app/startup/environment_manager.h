@@ -27,6 +27,11 @@ public:
   // version can be read from the whole text.
   static std::optional<VersionNumber> valetVersionFrom(const QString& output);
   static QString valetVersionCommand() { return QStringLiteral("valet --version"); }
+  // How long "valet --version" may take before it is ended, in seconds.
+  static constexpr double valetVersionTimeout = 15.0;
+  // What "valet --version" prints; empty, with a warning, when it did not answer in time (it is
+  // ended then). Blocks: background jobs only.
+  static QString valetVersionOutput();
 
 private:
   mutable std::mutex mutex;

@@ -117,24 +117,24 @@ EnvironmentCheck composerPlatformCheck() {
   // The name has one grave accent only, as the console has always printed it.
   return check("startup.errors.global_composer_platform_issues",
                QStringLiteral("`no global composer issues"), [] {
-                 return output(EnvironmentManager::valetVersionCommand())
-                     .contains(QLatin1String("Composer detected issues in your platform"));
+                 return EnvironmentManager::valetVersionOutput().contains(
+                     QLatin1String("Composer detected issues in your platform"));
                });
 }
 
 // Judged by what Valet answers now, so that a version stored by an earlier run never lets a
 // Valet that no longer answers pass a retry.
 EnvironmentCheck valetVersionCheck() {
-  return check(
-      "startup.errors.valet_version_unknown", QStringLiteral("`valet --version` was loaded"), [] {
-        const auto version =
-            EnvironmentManager::valetVersionFrom(output(EnvironmentManager::valetVersionCommand()));
-        if (!version) {
-          return true;
-        }
-        Valet::shared().setVersion(*version);
-        return false;
-      });
+  return check("startup.errors.valet_version_unknown",
+               QStringLiteral("`valet --version` was loaded"), [] {
+                 const auto version =
+                     EnvironmentManager::valetVersionFrom(EnvironmentManager::valetVersionOutput());
+                 if (!version) {
+                   return true;
+                 }
+                 Valet::shared().setVersion(*version);
+                 return false;
+               });
 }
 
 EnvironmentCheck valetSupportedCheck() {

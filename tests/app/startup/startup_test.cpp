@@ -46,6 +46,7 @@ struct Outcome {
   bool passed = false;
   QStringList log;
   std::optional<int> exitStatus;
+  QString printed;  // everything, the parts' own warnings too
 };
 
 class StartupTest : public testing::Test {
@@ -55,7 +56,8 @@ protected:
     CapturedLog log;
     const Startup startup([&outcome](int status) { outcome.exitStatus = status; });
     outcome.passed = runInJobPumpingEvents([&startup] { return startup.checkEnvironment(); });
-    outcome.log = lines(log.qText());
+    outcome.printed = log.qText();
+    outcome.log = lines(outcome.printed);
     return outcome;
   }
 
@@ -201,6 +203,15 @@ TEST_F(StartupTest, ARetryDoesNotPassOnWhatAnEarlierRunLoaded) {
   machine.files->setFile(StartupTestMachine::home(".config/valet/config.json"),
                          FakeFile::text(QStringLiteral("{\"tld\": ")));
   EXPECT_EQ(runChecks().log.last(), QStringLiteral("[FAIL] `config.json` was valid"));
+}
+
+TEST_F(StartupTest, AValetThatHangsIsEndedAndFailsTheVersionCheck) {
+  machine.shell->valetHangs = true;
+
+  const Outcome outcome = runChecks();
+
+  EXPECT_EQ(outcome.log.last(), QStringLiteral("[FAIL] `valet --version` was loaded"));
+  EXPECT_TRUE(outcome.printed.contains(QStringLiteral("did not answer within 15 seconds")));
 }
 
 TEST(StartupLabels, NameTheArchitectureAsTheUserKnowsIt) {

@@ -22,6 +22,8 @@
 
 #include <QSet>
 
+#include <atomic>
+
 #include <memory>
 
 // An Intel Mac in memory on which every environment check passes: Homebrew at /usr/local with
@@ -37,6 +39,20 @@ public:
       return installed.contains(name);
     }
     void open(const QString&, const QString&) override {}
+  };
+
+  // The recording shell, with a Valet that can be made to hang until its time-out.
+  class Shell : public RecordingShell {
+  public:
+    std::atomic<bool> valetHangs{false};
+    AttachedOutput attach(const QString& command, const OutputHandler& handler,
+                          double timeout) override {
+      if (valetHangs && command == QLatin1String("valet --version")) {
+        RecordingShell::attach(command, handler, timeout);
+        throw ShellError(ShellError::timedOut);
+      }
+      return RecordingShell::attach(command, handler, timeout);
+    }
   };
 
   StartupTestMachine() {
@@ -84,7 +100,7 @@ public:
 
   // Made before the doubles below are put in place.
   const bool prepared = prepareProcess();
-  std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+  std::shared_ptr<Shell> shell = std::make_shared<Shell>();
   std::shared_ptr<TestableFileSystem> files = std::make_shared<TestableFileSystem>();
   std::shared_ptr<RecordingAlertPresenter> alerts = std::make_shared<RecordingAlertPresenter>();
   std::shared_ptr<RecordingMainMenu> menu = std::make_shared<RecordingMainMenu>();
