@@ -61,11 +61,12 @@ int main(int argc, char** argv) {
   // shared state, the menu and the windows are wired through StartupServices here.
   setUpLogging(QApplication::arguments());
   reportMissingTray();
-  StartupSequence startup(StartupServices::standard());
+  // Its jobs may still run when the event loop ends, so it lives until the process ends.
+  static StartupSequence* const startup = new StartupSequence(StartupServices::standard());
   Jobs::run([] { Paths::shared().detectUser(); },
-            [&startup](std::future<void> detected) {
+            [](std::future<void> detected) {
               detected.get();
-              startup.startup();
+              startup->startup();
             });
 
   return QApplication::exec();

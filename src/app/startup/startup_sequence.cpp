@@ -83,16 +83,18 @@ StartupSequence::StartupSequence(StartupServices services,
 
 StartupSequence::~StartupSequence() = default;
 
-std::future<void> StartupSequence::startup() {
+std::shared_future<void> StartupSequence::startup() {
   ActiveMainMenu::shared()->setBusyImage();
   EnvironmentManager* environment = &services.environment();
-  return Jobs::run([this, environment] {
-    try {
-      run(*environment);
-    } catch (const std::exception& error) {
-      Log::error(QStringLiteral("The start-up ended early: ") + QString::fromUtf8(error.what()));
-    }
-  });
+  latest = Jobs::run([this, environment] {
+             try {
+               run(*environment);
+             } catch (const std::exception& error) {
+               Log::error(QStringLiteral("The start-up ended early: ") +
+                          QString::fromUtf8(error.what()));
+             }
+           }).share();
+  return latest;
 }
 
 bool StartupSequence::refreshTimerRunning() const {

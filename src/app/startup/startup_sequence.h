@@ -36,7 +36,10 @@ public:
   // Main thread; returns at once. The future is ready when this run has ended: after the passed
   // sequence's last step, or once the cannot-start alert has been put on screen (a retry is a
   // new run).
-  std::future<void> startup();
+  std::shared_future<void> startup();
+
+  // The run started last (a retry starts a new one); main thread.
+  std::shared_future<void> latestRun() const { return latest; }
 
   // How many times the refresh timer has fired (for tests); main thread.
   int refreshCount() const { return refreshes; }
@@ -60,4 +63,5 @@ private:
   std::unique_ptr<QObject> context;
   std::unique_ptr<QTimer> timer;
   int refreshes = 0;
+  std::shared_future<void> latest;
 };

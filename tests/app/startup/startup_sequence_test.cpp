@@ -81,18 +81,22 @@ const QString ready = QStringLiteral("Corvane is ready to serve!");
 
 class StartupSequenceTest : public testing::Test {
 protected:
-  // Starts the sequence and pumps the main thread until the passed sequence has ended (or, with
-  // `untilExit`, until the process would have ended).
-  QStringList run(StartupSequence& sequence, bool untilExit = false) {
+  // Starts the sequence and pumps the main thread until the passed sequence has ended, or with
+  // `exits`, until the process would have ended that many times (a test's exit returns). The
+  // run's job has ended too when this returns.
+  QStringList run(StartupSequence& sequence, std::size_t exits = 0) {
     CapturedLog log;
     sequence.startup();
     const bool ended = pumpEventsUntil([&] {
-      return untilExit ? !record->exits.empty()
-                       : record->count(QStringLiteral("evaluateLastLinkedPhpVersion")) > 0;
+      const bool done = exits > 0
+                            ? record->exits.size() >= exits
+                            : record->count(QStringLiteral("evaluateLastLinkedPhpVersion")) > 0;
+      return done &&
+             sequence.latestRun().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     EXPECT_TRUE(ended);
     // The timer is made in a later turn of the main thread, the onboarding job likewise.
-    pumpEventsUntil([&] { return untilExit || sequence.refreshTimerRunning(); });
+    pumpEventsUntil([&] { return exits > 0 || sequence.refreshTimerRunning(); });
     QCoreApplication::processEvents();
     return log.qText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
@@ -159,7 +163,7 @@ TEST_F(StartupSequenceTest, AFailedCheckThenCloseEndsWithStatusOne) {
   machine.alerts->answerWith({AlertButtonRole::primary, AlertButtonRole::secondary});
   StartupSequence sequence(recordingServices(record));
 
-  const QStringList log = run(sequence, true);
+  const QStringList log = run(sequence, 1);
 
   EXPECT_EQ(record->exits, std::vector<int>{1});
   ASSERT_EQ(machine.alerts->alerts().size(), 2U);
@@ -180,10 +184,9 @@ TEST_F(StartupSequenceTest, MissingHomebrewEndsFromItsOwnAlert) {
   machine.alerts->answerWith({AlertButtonRole::primary, AlertButtonRole::secondary});
   StartupSequence sequence(recordingServices(record));
 
-  run(sequence, true);
+  run(sequence, 2);
 
-  ASSERT_FALSE(record->exits.empty());
-  EXPECT_EQ(record->exits.front(), 1);
+  EXPECT_EQ(record->exits, (std::vector<int>{1, 1}));
   EXPECT_EQ(machine.alerts->alerts()[0].title,
             localized(QStringLiteral("alert.homebrew_missing.title")));
 }
