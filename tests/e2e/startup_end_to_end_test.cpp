@@ -1,4 +1,5 @@
 #include "corvane_process.h"
+#include "demonstration.h"
 #include "end_to_end_test.h"
 
 #include "base/platform_dialect.h"
@@ -199,5 +200,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SandboxVariant>& info) {
       return std::string(info.param.name);
     });
+
+}  // namespace
+
+namespace {
+
+// What scripts/run starts Corvane in.
+TEST_F(StartupEndToEndTest, TheDemonstrationSandboxStartsWithItsVersionsSitesAndConfiguration) {
+  FakeHomebrew::reset(Demonstration::layout());
+  Demonstration::populate();
+  CorvaneProcess corvane;
+
+  ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
+
+  const QStringList& log = corvane.lines();
+  EXPECT_EQ(corvane.checkLines(), expectedChecks(13));
+  EXPECT_TRUE(log.contains(QStringLiteral(
+      "The PHP versions that were detected are: [\"8.4\", \"8.3\", \"8.2\", \"8.1\", "
+      "\"7.4\"]")));
+  EXPECT_TRUE(log.contains(QStringLiteral("12 sites & 3 proxies have been scanned.")));
+  EXPECT_TRUE(log.contains(QStringLiteral("There are 2 custom presets.")));
+  EXPECT_TRUE(log.contains(QStringLiteral("There are custom services: [\"mailpit\"]")));
+  EXPECT_TRUE(log.filter(QStringLiteral("A default `www.conf` file was found")).isEmpty())
+      << "the demonstration's pools are set up already";
+  corvane.terminate();
+}
 
 }  // namespace
