@@ -227,3 +227,18 @@ TEST_F(StartupEndToEndTest, TheDemonstrationSandboxStartsWithItsVersionsSitesAnd
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartupEndToEndTest, AConfigurationFileThatIsNoJsonIsReportedAndTheStartGoesOn) {
+  FakeHomebrew::writeBytes(FakeHomebrew::home() + QStringLiteral("/.config/corvane/config.json"),
+                           "presets: [oops");
+  CorvaneProcess corvane;
+
+  ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(corvane.lines().contains(QStringLiteral(
+      "[W] The ~/.config/corvane/config.json file seems to be missing or malformed.")));
+  corvane.terminate();
+}
+
+}  // namespace
