@@ -39,6 +39,17 @@ inline QStringList sedInPlaceOptions(bool gnuSed) {
 // The system's own sed is GNU sed on Linux and BSD sed on macOS.
 inline constexpr bool systemSedIsGnu = !isMacOS;
 
+// The folder of sudo's drop-in rules, which the start-up reads to see that Homebrew and Valet may
+// run without a password. macOS keeps /etc under /private; Linux has it at the root.
+inline QString sudoersFolder() {
+  return isMacOS ? QStringLiteral("/private/etc/sudoers.d") : QStringLiteral("/etc/sudoers.d");
+}
+
+// The system's temporary folder as macOS names it when links are resolved, or Linux's own.
+inline QString temporaryFolder() {
+  return isMacOS ? QStringLiteral("/private/tmp") : QStringLiteral("/tmp");
+}
+
 // Whether the desktop calls its preferences windows "Settings": macOS does from version 13 on,
 // and the Linux desktops do. Takes the running system so that both answers can be tested.
 inline bool preferencesAreCalledSettings(

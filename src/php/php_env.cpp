@@ -40,8 +40,9 @@ bool hasPhpBinary(const QString& formulaFolder) {
 }  // namespace
 
 PhpEnv& PhpEnv::shared() {
-  static PhpEnv instance;
-  return instance;
+  // Lives as long as the process: background jobs still running when the event loop ends read it.
+  static PhpEnv* const instance = new PhpEnv;
+  return *instance;
 }
 
 PhpEnv::PhpEnv()

@@ -71,9 +71,10 @@ Valet::Configuration Valet::Configuration::decode(const QByteArray& json) {
 
 Valet& Valet::shared() {
   static Valet& instance = []() -> Valet& {
-    static Valet made;
+    // Lives as long as the process: background jobs still running at exit read it.
+    static Valet* const made = new Valet;
     installMarketingModeScanner();
-    return made;
+    return *made;
   }();
   return instance;
 }

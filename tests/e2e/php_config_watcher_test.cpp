@@ -4,8 +4,8 @@
 #include "base/process/sed_in_place.h"
 #include "php/active_php_installation.h"
 #include "php/main_menu_protocol.h"
-#include "php/watch/php_config_watcher_owner.h"
 #include "php/php_env.h"
+#include "php/watch/php_config_watcher_owner.h"
 #include "support/pump_events.h"
 #include "support/recording_main_menu.h"
 

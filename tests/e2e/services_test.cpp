@@ -1,20 +1,20 @@
 #include "end_to_end_test.h"
 
 #include "base/alerts/active_alert_presenter.h"
+#include "base/jobs/jobs.h"
+#include "base/paths.h"
 #include "base/process/active_shell.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/in_memory_user_defaults.h"
-#include "base/jobs/jobs.h"
-#include "base/paths.h"
 #include "base/settings/preferences.h"
-#include "php/active_php_installation.h"
 #include "homebrew/homebrew_diagnostics.h"
+#include "homebrew/valet_services_manager.h"
+#include "php/active_php_installation.h"
 #include "php/php_env.h"
 #include "support/captured_log.h"
 #include "support/pump_events.h"
 #include "support/recording_alert_presenter.h"
 #include "valet/valet.h"
-#include "homebrew/valet_services_manager.h"
 
 #include <gmock/gmock.h>
 

@@ -3,8 +3,8 @@
 #include "base/text/localization.h"
 
 QString AlertText::resolved() const {
-  if (key.isEmpty()) {
-    return {};
+  if (key.isEmpty() || isLocalized) {
+    return key;
   }
   return arguments.isEmpty() ? localized(key) : localized(key, arguments);
 }

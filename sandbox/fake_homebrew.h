@@ -44,6 +44,15 @@ struct Call {
   bool operator==(const Call&) const = default;
 };
 
+// The PHP versions of a prefix, oldest first, and the one linked after reset().
+struct Layout {
+  QList<Version> versions;
+  QString linked;
+};
+
+// 8.0, 8.1, 8.2 (linked) and 8.3, which is the plain "php" formula: what the tests expect.
+Layout testLayout();
+
 // Called by main before any thread exists (a new mount namespace needs a single-threaded
 // process): enters the namespace, mounts the two tmpfs, sets HOME and PATH (the sudo shim first)
 // and fixes the architecture to Intel. Where that is impossible it remembers why, and every
@@ -53,6 +62,10 @@ void enterSandbox();
 // from before the sandbox, so this works also when the tmpfs hides its path (a start under /tmp)
 // or the path now names another folder; a test that changes the working folder calls it.
 void returnToStartFolder();
+// For a process started inside a namespace someone else made (scripts/run): checks that the
+// prefix and `home` are tmpfs, and uses `home` as the home folder. The reason when they are not.
+std::optional<QString> adoptSandbox(const QString& home);
+
 // Ends every process that the tests left behind and returns how many there were. The sandbox
 // makes this process the reaper of orphans, so a daemon that a tool left running is one of its
 // children; those that already ended are reaped and not counted.
@@ -65,7 +78,7 @@ std::optional<QString> unavailableReason();
 // Whether Debian's Xdebug for PHP 8.2 is installed (package php8.2-xdebug).
 bool xdebugInstalled();
 
-// 8.0, 8.1, 8.2 and 8.3, oldest first; 8.3 is the plain "php" formula.
+// The versions of the layout last given to reset() (the test layout before).
 const QList<Version>& versions();
 const Version& version(const QString& majorMinor);
 // The version linked after reset().
@@ -79,9 +92,14 @@ QString etcPath(const QString& majorMinor);  // etc/php/X.Y
 QString iniPath(const QString& majorMinor);  // etc/php/X.Y/php.ini
 QString confDPath(const QString& majorMinor, const QString& fileName);
 
-// Lays the prefix and the home folder out anew: every version installed, the initial version
-// linked, the default taps, package information and services, empty call logs.
-void reset();
+// Lays the prefix and the home folder out anew: every version of `layout` installed, its linked
+// version linked, the default taps, package information and services, empty call logs, and,
+// where /etc is the namespace's own overlay, sudo's rules for brew and valet.
+void reset(const Layout& layout = testLayout());
+
+// Writes sudo's rules for the prefix's brew and valet, as "valet trust" does; only into an /etc
+// that is an overlay of the sandbox's namespace.
+void writeSudoRules();
 
 // Link or unlink as "brew link --overwrite --force" / "brew unlink" would, without a logged call.
 void linkVersion(const QString& majorMinor);
@@ -104,6 +122,9 @@ QString valetPath(const QString& relative = {});
 // With true the fake valet logs each call as ever, but every command other than --version then
 // does nothing and succeeds: a Valet whose changes do not take.
 void setValetIgnoresCommands(bool ignores);
+
+// What "valet --version" prints in place of "Laravel Valet 4.5.0"; nothing goes back to that.
+void setValetVersionAnswer(const std::optional<QByteArray>& text);
 
 QList<Call> calls();
 QStringList callTexts();

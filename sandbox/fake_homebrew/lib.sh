@@ -15,6 +15,11 @@ fake_state="$fake_prefix/var/homebrew/fake"
 fake_begin() {
   local tool=$1
   shift
+  # A slower Homebrew for the benchmarks: every call takes this many seconds more, outside the
+  # lock, so calls made at the same time still overlap.
+  if [[ -n ${CORVANE_FAKE_DELAY:-} ]]; then
+    sleep "$CORVANE_FAKE_DELAY"
+  fi
   exec 9>>"$fake_state/lock"
   flock 9
   local marker=plain

@@ -1,6 +1,7 @@
 #include "fake_homebrew.h"
 
 #include "base/machine_architecture.h"
+#include "base/platform_dialect.h"
 
 #include <QFile>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -35,7 +37,19 @@ constexpr const char* debianPhp = "/usr/bin/php8.2";
 constexpr const char* debianPhpCgi = "/usr/bin/php-cgi8.2";
 constexpr const char* prefixPath = "/usr/local";
 constexpr const char* temporaryPath = "/tmp";
-constexpr const char* homeFolder = "/tmp/home";
+constexpr const char* defaultHomeFolder = "/tmp/home";
+// The upper and work folders of the overlay that gives the sandbox an /etc of its own.
+constexpr const char* etcOverlayPath = "/tmp/.etc-overlay";
+
+QString& homeFolder() {
+  static QString folder = QLatin1String(defaultHomeFolder);
+  return folder;
+}
+
+FakeHomebrew::Layout& currentLayout() {
+  static FakeHomebrew::Layout layout = FakeHomebrew::testLayout();
+  return layout;
+}
 constexpr const char* valetVersion = "4.5.0";
 
 // The working folder the process started in, opened before the sandbox hides anything.
@@ -49,9 +63,18 @@ QString errorText(const char* what) {
       .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-bool isTmpfs(const char* path) {
+bool hasFileSystem(const QString& path, decltype(statfs::f_type) type) {
   struct statfs info {};
-  return statfs(path, &info) == 0 && info.f_type == TMPFS_MAGIC;
+  return statfs(path.toLocal8Bit().constData(), &info) == 0 && info.f_type == type;
+}
+
+bool isTmpfs(const QString& path) {
+  return hasFileSystem(path, TMPFS_MAGIC);
+}
+
+// Only an /etc that is an overlay of this namespace may get the sandbox's sudo rules.
+bool etcIsPrivate() {
+  return hasFileSystem(QStringLiteral("/etc"), OVERLAYFS_SUPER_MAGIC);
 }
 
 fs::path local(const QString& path) {
@@ -388,7 +411,17 @@ void FakeHomebrew::enterSandbox() {
       return;
     }
   }
-  if (mkdir(homeFolder, 0755) != 0) {
+  // An /etc of the namespace's own, so the sudo rules the start-up reads can be written.
+  const QByteArray upper = QByteArray(etcOverlayPath) + "/upper";
+  const QByteArray work = QByteArray(etcOverlayPath) + "/work";
+  const QByteArray options = "lowerdir=/etc,upperdir=" + upper + ",workdir=" + work;
+  if (mkdir(etcOverlayPath, 0700) != 0 || mkdir(upper.constData(), 0755) != 0 ||
+      mkdir(work.constData(), 0755) != 0 ||
+      mount("overlay", "/etc", "overlay", 0, options.constData()) != 0) {
+    reasonNotAvailable = errorText("mounting an overlay over /etc");
+    return;
+  }
+  if (mkdir(defaultHomeFolder, 0755) != 0) {
     reasonNotAvailable = errorText("making the home folder");
     return;
   }
@@ -397,7 +430,7 @@ void FakeHomebrew::enterSandbox() {
   const QByteArray path = qgetenv("PATH");
   const QByteArray shims = QByteArray(prefixPath) + "/Homebrew/fake/shims";
   setenv("PATH", (shims + (path.isEmpty() ? QByteArray() : ":" + path)).constData(), 1);
-  setenv("HOME", homeFolder, 1);
+  setenv("HOME", defaultHomeFolder, 1);
   unsetenv("CORVANE_FAKE_SUDO");
   overrideMachineArchitecture(QStringLiteral("x86_64"));
   reasonNotAvailable.reset();
@@ -407,6 +440,32 @@ void FakeHomebrew::returnToStartFolder() {
   if (startFolder >= 0 && fchdir(startFolder) != 0) {
     ADD_FAILURE() << "could not return to the folder the tests started in: "
                   << std::strerror(errno);
+  }
+}
+
+std::optional<QString> FakeHomebrew::adoptSandbox(const QString& home) {
+  if (!isTmpfs(QLatin1String(prefixPath))) {
+    return QStringLiteral("%1 is not a tmpfs of a private mount namespace").arg(prefixPath);
+  }
+  if (!isTmpfs(home)) {
+    return QStringLiteral("%1 is not a tmpfs of a private mount namespace").arg(home);
+  }
+  readFakeScripts();
+  homeFolder() = home;
+  reasonNotAvailable.reset();
+  return std::nullopt;
+}
+
+void FakeHomebrew::writeSudoRules() {
+  if (!etcIsPrivate()) {
+    return;
+  }
+  const QString folder = PlatformDialect::sudoersFolder();
+  for (const auto& [tool, alias] : {std::pair{"brew", "BREW"}, std::pair{"valet", "VALET"}}) {
+    writeFile(folder + QLatin1Char('/') + QLatin1String(tool),
+              QStringLiteral("Cmnd_Alias %1 = %2/bin/%3 *\n%admin ALL=(root) NOPASSWD:SETENV: %1\n")
+                  .arg(QLatin1String(alias), prefix(), QLatin1String(tool))
+                  .toUtf8());
   }
 }
 
@@ -430,18 +489,22 @@ bool FakeHomebrew::xdebugInstalled() {
   return installed;
 }
 
+FakeHomebrew::Layout FakeHomebrew::testLayout() {
+  return {{
+              {QStringLiteral("8.0"), QStringLiteral("8.0.30"), QStringLiteral("php@8.0"),
+               QStringLiteral("1G")},
+              {QStringLiteral("8.1"), QStringLiteral("8.1.27"), QStringLiteral("php@8.1"),
+               QStringLiteral("256M")},
+              {QStringLiteral("8.2"), QStringLiteral("8.2.15"), QStringLiteral("php@8.2"),
+               QStringLiteral("-1")},
+              {QStringLiteral("8.3"), QStringLiteral("8.3.4"), QStringLiteral("php"),
+               QStringLiteral("128M")},
+          },
+          QStringLiteral("8.2")};
+}
+
 const QList<FakeHomebrew::Version>& FakeHomebrew::versions() {
-  static const QList<Version> list = {
-      {QStringLiteral("8.0"), QStringLiteral("8.0.30"), QStringLiteral("php@8.0"),
-       QStringLiteral("1G")},
-      {QStringLiteral("8.1"), QStringLiteral("8.1.27"), QStringLiteral("php@8.1"),
-       QStringLiteral("256M")},
-      {QStringLiteral("8.2"), QStringLiteral("8.2.15"), QStringLiteral("php@8.2"),
-       QStringLiteral("-1")},
-      {QStringLiteral("8.3"), QStringLiteral("8.3.4"), QStringLiteral("php"),
-       QStringLiteral("128M")},
-  };
-  return list;
+  return currentLayout().versions;
 }
 
 const FakeHomebrew::Version& FakeHomebrew::version(const QString& majorMinor) {
@@ -454,7 +517,7 @@ const FakeHomebrew::Version& FakeHomebrew::version(const QString& majorMinor) {
 }
 
 QString FakeHomebrew::initiallyLinkedVersion() {
-  return QStringLiteral("8.2");
+  return currentLayout().linked;
 }
 
 QString FakeHomebrew::prefix() {
@@ -462,7 +525,7 @@ QString FakeHomebrew::prefix() {
 }
 
 QString FakeHomebrew::home() {
-  return QLatin1String(homeFolder);
+  return homeFolder();
 }
 
 QString FakeHomebrew::stateDirectory() {
@@ -485,13 +548,14 @@ QString FakeHomebrew::confDPath(const QString& majorMinor, const QString& fileNa
   return etcPath(majorMinor) + QStringLiteral("/conf.d/") + fileName;
 }
 
-void FakeHomebrew::reset() {
+void FakeHomebrew::reset(const Layout& layout) {
   // Never empty the machine's own folders: only the tmpfs of this namespace.
-  if (unavailableReason() || !isTmpfs(prefixPath) || !isTmpfs(homeFolder)) {
+  if (unavailableReason() || !isTmpfs(QLatin1String(prefixPath)) || !isTmpfs(homeFolder())) {
     throw std::logic_error("FakeHomebrew::reset outside the sandbox");
   }
+  currentLayout() = layout;
   emptyFolder(prefixPath);
-  emptyFolder(homeFolder);
+  emptyFolder(homeFolder().toLocal8Bit().constData());
   for (const char* folder : {"bin", "etc", "opt", "Cellar"}) {
     fs::create_directories(fs::path(prefixPath) / folder);
   }
@@ -502,6 +566,7 @@ void FakeHomebrew::reset() {
   writeTools();
   writeValetFolder();
   writeState();
+  writeSudoRules();
   linkVersion(initiallyLinkedVersion());
 }
 
@@ -580,6 +645,15 @@ void FakeHomebrew::setValetIgnoresCommands(bool ignores) {
     writeFile(marker, {});
   } else {
     QFile::remove(marker);
+  }
+}
+
+void FakeHomebrew::setValetVersionAnswer(const std::optional<QByteArray>& text) {
+  const QString path = stateDirectory() + QStringLiteral("/valet-version");
+  if (text) {
+    writeFile(path, *text);
+  } else {
+    fs::remove(local(path));
   }
 }
 

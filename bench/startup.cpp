@@ -1,0 +1,125 @@
+// From exec to "Corvane is ready to serve!" in the end-to-end sandbox, with a fake brew and valet
+// that take 50 ms a call, against the same brew and valet calls run one after another by bash.
+// The start-up awaits its slow steps one after another, so it can be no faster than those calls
+// in a row; the ratio shows what the application adds (its own start, the checks' short commands,
+// reading PHP's files). Needs root for the sandbox's mount namespace; elsewhere it says why.
+
+#include "base/process/shell_quote.h"
+#include "fake_homebrew.h"
+#include "support/median_time_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* callDelay = "0.05";
+
+void prepare() {
+  FakeHomebrew::reset();
+  // A machine the application has repaired before: no pool repair runs after the start.
+  for (const auto& version : FakeHomebrew::versions()) {
+    const QString pool = FakeHomebrew::etcPath(version.majorMinor) + QStringLiteral("/php-fpm.d/");
+    QFile::rename(pool + QStringLiteral("www.conf"),
+                  pool + QStringLiteral("www.conf.disabled-by-corvane"));
+  }
+  FakeHomebrew::clearCalls();
+}
+
+// Starts corvane offscreen and reads its log until it is ready; false when it ended first.
+bool startUntilReady() {
+  QProcess corvane;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  corvane.setProcessEnvironment(environment);
+  corvane.setStandardInputFile(QProcess::nullDevice());
+  corvane.start(QStringLiteral(CORVANE_EXECUTABLE), {});
+  QByteArray log;
+  bool ready = false;
+  while (!ready && corvane.waitForReadyRead(30000)) {
+    log += corvane.readAllStandardOutput();
+    ready = log.contains("Corvane is ready to serve!");
+  }
+  corvane.terminate();
+  corvane.waitForFinished();
+  FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20));
+  FakeHomebrew::endLeftoverProcesses();
+  return ready;
+}
+
+// The brew and valet calls of the last start, as one bash script that runs them in a row.
+QString replayScript() {
+  QStringList lines;
+  for (const auto& call : FakeHomebrew::calls()) {
+    QStringList words = {FakeHomebrew::prefix() + QStringLiteral("/bin/") + call.tool};
+    for (const auto& argument : call.arguments) {
+      words << shellQuote(argument);
+    }
+    lines << (call.sudo ? QStringLiteral("sudo ") : QString()) + words.join(QLatin1Char(' ')) +
+                 QStringLiteral(" >/dev/null 2>&1");
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString script;
+int callCount = 0;
+
+void BM_StartupToReady(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
+    state.ResumeTiming();
+    if (!startUntilReady()) {
+      state.SkipWithError("corvane did not become ready");
+      return;
+    }
+  }
+  script = replayScript();
+  callCount = static_cast<int>(FakeHomebrew::calls().size());
+  state.counters["calls"] = callCount;
+}
+
+void BM_SameCallsByBash(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
+    state.ResumeTiming();
+    QProcess bash;
+    bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script});
+    bash.waitForFinished(-1);
+  }
+}
+
+BENCHMARK(BM_StartupToReady)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_SameCallsByBash)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FakeHomebrew::enterSandbox();
+  QCoreApplication application(argc, argv);
+  if (const auto reason = FakeHomebrew::unavailableReason()) {
+    std::printf("corvane_bench_startup cannot run here: %s\n", qPrintable(*reason));
+    return 0;
+  }
+  setenv("CORVANE_FAKE_DELAY", callDelay, 1);
+  benchmark::Initialize(&argc, argv);
+  MedianTimeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double startup = reporter.median("BM_StartupToReady");
+  const double bash = reporter.median("BM_SameCallsByBash");
+  std::printf(
+      "\nstart-up to ready: %.0f ms; its %d brew and valet calls in a row by bash: %.0f ms; "
+      "ratio %.2f (judged: at most 1.15)\n",
+      startup, callCount, bash, startup / bash);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,215 @@
+#include "app/startup/startup_sequence.h"
+
+#include "app/startup/startup.h"
+#include "base/alerts/better_alert.h"
+#include "base/jobs/jobs.h"
+#include "base/log.h"
+#include "base/settings/active_user_defaults.h"
+#include "base/settings/preferences.h"
+#include "homebrew/homebrew_diagnostics.h"
+#include "homebrew/services_manager.h"
+#include "php/internal_switcher.h"
+#include "php/main_menu_protocol.h"
+#include "php/php_env.h"
+#include "php/preset_helper.h"
+#include "valet/valet.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+// A step that belongs to the main thread: handed there, and awaited before the next step.
+template <class Step>
+void onMain(Step step) {
+  Jobs::onMainThreadAndWait(std::move(step));
+}
+
+void logHomebrewFacts() {
+  Log::info(HomebrewDiagnostics::customCaskInstalled()
+                ? QStringLiteral("[BREW] The app has probably been installed via Homebrew Cask.")
+                : QStringLiteral("[BREW] The app has probably been installed directly."));
+  Log::info(HomebrewDiagnostics::usesNginxFullFormula()
+                ? QStringLiteral("[BREW] The app will be using the `nginx-full` formula.")
+                : QStringLiteral("[BREW] The app will be using the `nginx` formula."));
+  if (const auto version = Valet::shared().version()) {
+    Log::info(QStringLiteral("Corvane has extracted the version number of Valet: ") +
+              version->text());
+  }
+}
+
+void checkPhpAliasConflict() {
+  if (HomebrewDiagnostics::checkForPhpAliasConflict()) {
+    Jobs::onMainThread([] { HomebrewDiagnostics::presentPhpAliasConflictAlert(); });
+  }
+}
+
+void refreshMenu() {
+  ActiveMainMenu::shared()->refreshIcon();
+  ActiveMainMenu::shared()->rebuildMenu();
+}
+
+void checkPhpFpm() {
+  Log::info(QStringLiteral("Determining broken PHP-FPM..."));
+  if (const auto installation = PhpEnv::shared().currentInstall()) {
+    installation->alertIfPhpFpmBroken();
+  }
+}
+
+void repairPhpFpmPools() {
+  HomebrewDiagnostics::checkForPhpFpmPoolConflicts(
+      PoolRepairSwitcher::of(std::make_shared<InternalSwitcher>()));
+}
+
+void logServiceCount() {
+  Log::info(QStringLiteral("The services manager knows about %1 services.")
+                .arg(ServicesManager::shared().services().size()));
+}
+
+qint64 timesLaunched() {
+  return ActiveUserDefaults::shared()->integerForKey(PreferenceKey::timesLaunched);
+}
+
+}  // namespace
+
+StartupSequence::StartupSequence(StartupServices services,
+                                 std::chrono::milliseconds refreshInterval)
+    : services(std::move(services)),
+      interval(refreshInterval),
+      context(std::make_unique<QObject>()) {
+}
+
+StartupSequence::~StartupSequence() = default;
+
+std::shared_future<void> StartupSequence::startup() {
+  ActiveMainMenu::shared()->setBusyImage();
+  EnvironmentManager* environment = &services.environment();
+  latest = Jobs::run([this, environment] {
+             try {
+               run(*environment);
+             } catch (const std::exception& error) {
+               Log::error(QStringLiteral("The start-up ended early: ") +
+                          QString::fromUtf8(error.what()));
+             }
+           }).share();
+  return latest;
+}
+
+bool StartupSequence::refreshTimerRunning() const {
+  return timer && timer->isActive();
+}
+
+void StartupSequence::run(EnvironmentManager& environment) {
+  environment.process();
+  const Startup startup(services.exitProcess);
+  if (startup.checkEnvironment()) {
+    onEnvironmentPass();
+  } else {
+    onEnvironmentFail();
+  }
+}
+
+void StartupSequence::onEnvironmentPass() {
+  // The custom services, applications and presets are read below: never half-loaded.
+  Preferences::shared().waitForCustomPreferences();
+  PhpEnv::shared().determinePhpAlias();
+  logHomebrewFacts();
+  onMain([] { Valet::shared().validateVersion(); });
+  PhpEnv::shared().detectPhpVersions();
+  checkPhpAliasConflict();
+  onMain(refreshMenu);
+  onMain(checkPhpFpm);
+  Jobs::run(services.checkForWarnings);
+  onMain([this] {
+    Log::info(QStringLiteral("Setting up watchers..."));
+    services.updatePhpConfigWatcher(false);
+  });
+  detectApplications();
+  PresetHelper::loadRollbackPreset();
+  onMain(services.loadGlobalHotkey);
+  loadValet();
+  onMain(repairPhpFpmPools);
+  onMain([] { Valet::shared().notifyAboutUnsupportedTLD(); });
+  onMain(logServiceCount);
+  startRefreshTimer();
+  onMain([this] { countLaunch(); });
+  services.checkForUpdates();
+  onMain(services.evaluateLastLinkedPhpVersion);
+  Log::info(QStringLiteral("Corvane is ready to serve!"));
+}
+
+void StartupSequence::onEnvironmentFail() {
+  QMetaObject::invokeMethod(
+      context.get(),
+      [this] {
+        const int response =
+            BetterAlert()
+                .withInformation("alert.cannot_start.title", "alert.cannot_start.subtitle",
+                                 "alert.cannot_start.description")
+                .withPrimary("alert.cannot_start.retry")
+                .withSecondary("alert.cannot_start.close",
+                               [exit = services.exitProcess](BetterAlertVC& alert) {
+                                 alert.closeWithResponse(ModalResponse::secondButton);
+                                 exit(1);
+                               })
+                .show();
+        if (response == ModalResponse::firstButton) {
+          QMetaObject::invokeMethod(
+              context.get(), [this] { startup(); }, Qt::QueuedConnection);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void StartupSequence::detectApplications() {
+  Log::info(QStringLiteral("Detecting applications..."));
+  std::vector<Application> detected =
+      Application::detectApplications(*Preferences::shared().customPreferences());
+  Log::info(QStringLiteral("Detected applications: ") + applicationListText(detected));
+  onMain([this, &detected] { services.setDetectedApplications(std::move(detected)); });
+}
+
+void StartupSequence::loadValet() {
+  Valet& valet = Valet::shared();
+  valet.loadConfiguration();
+  if (!valet.isBusy()) {
+    valet.reloadSites();
+  }
+}
+
+void StartupSequence::startRefreshTimer() {
+  // Made in a later turn of the main thread, after the work in hand there.
+  QMetaObject::invokeMethod(
+      context.get(),
+      [this] {
+        timer = std::make_unique<QTimer>();
+        timer->setInterval(interval);
+        QObject::connect(timer.get(), &QTimer::timeout, context.get(), [this] {
+          ++refreshes;
+          services.refreshActiveInstallation();
+        });
+        timer->start();
+      },
+      Qt::QueuedConnection);
+}
+
+void StartupSequence::countLaunch() {
+  const auto defaults = ActiveUserDefaults::shared();
+  defaults->set(PreferenceKey::timesLaunched, timesLaunched() + 1);
+  defaults->synchronize();
+  services.evaluateSponsorMessage();
+  if (timesLaunched() == 1) {
+    Log::info(QStringLiteral("Should present the first launch screen!"));
+    Jobs::onMainThread(services.showOnboarding);
+  }
+}
+
+QString StartupSequence::applicationListText(const std::vector<Application>& applications) {
+  QStringList names;
+  for (const auto& application : applications) {
+    names << QLatin1Char('"') + application.name() + QLatin1Char('"');
+  }
+  return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+}

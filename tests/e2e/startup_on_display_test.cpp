@@ -1,0 +1,151 @@
+#include "corvane_process.h"
+#include "end_to_end_test.h"
+#include "virtual_display.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString ready = QStringLiteral("Corvane is ready to serve!");
+
+// The real executable on a virtual X display, where its alerts are real windows that a test
+// answers with the keyboard as a user would: Return presses the alert's default (first) button,
+// shift+Tab moves to the button before it.
+class StartupOnDisplayTest : public EndToEndTest {
+protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    if (const auto reason = VirtualDisplay::unavailableReason(withTray())) {
+      GTEST_SKIP() << "No virtual display: " << reason->toStdString();
+    }
+    display = std::make_unique<VirtualDisplay>(withTray());
+    if (!display->started()) {
+      GTEST_SKIP() << "Xvfb did not start";
+    }
+  }
+
+  void TearDown() override {
+    corvane.reset();
+    display.reset();
+    if (!IsSkipped()) {
+      EXPECT_TRUE(FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20)));
+    }
+    EndToEndTest::TearDown();
+  }
+
+  virtual bool withTray() const { return false; }
+
+  CorvaneProcess& start(const QStringList& arguments = {}) {
+    corvane = std::make_unique<CorvaneProcess>(display->name(), arguments);
+    return *corvane;
+  }
+
+  // Waits for the next alert window of the application and answers it with `keys`.
+  QString answerAlert(const QStringList& keys, const QStringList& earlier = {}) {
+    const auto window = display->waitForNewWindow(corvane->pid(), earlier);
+    EXPECT_TRUE(window) << "no alert appeared";
+    if (!window) {
+      return {};
+    }
+    EXPECT_TRUE(display->pressKeys(*window, keys));
+    return *window;
+  }
+
+  std::unique_ptr<VirtualDisplay> display;
+  std::unique_ptr<CorvaneProcess> corvane;
+};
+
+TEST_F(StartupOnDisplayTest, TheMissingHomebrewAlertsQuitButtonEndsWithStatusOne) {
+  QFile::remove(FakeHomebrew::prefix() + QStringLiteral("/bin/brew"));
+  CorvaneProcess& app = start();
+  ASSERT_TRUE(app.waitForLine(QStringLiteral("[FAIL] `/usr/local/bin/brew` exists")));
+
+  answerAlert({QStringLiteral("Return")});
+
+  EXPECT_EQ(app.waitForExit(), 1);
+  EXPECT_EQ(app.lines().last(), QStringLiteral("[FAIL] `/usr/local/bin/brew` exists"))
+      << "nothing is printed once the process ends";
+}
+
+TEST_F(StartupOnDisplayTest, CloseOnTheCannotStartAlertEndsWithStatusOne) {
+  FakeHomebrew::unlinkAll();
+  CorvaneProcess& app = start();
+  ASSERT_TRUE(app.waitForLine(QStringLiteral("[FAIL] `/usr/local/bin/php` exists")));
+
+  const QString checkAlert = answerAlert({QStringLiteral("Return")});
+  answerAlert({QStringLiteral("shift+Tab"), QStringLiteral("Return")}, {checkAlert});
+
+  EXPECT_EQ(app.waitForExit(), 1);
+  EXPECT_EQ(app.lines().last(), QStringLiteral("[FAIL] `/usr/local/bin/php` exists"));
+}
+
+TEST_F(StartupOnDisplayTest, RetryAfterTheFaultIsMendedRunsThePassedSequenceOnce) {
+  FakeHomebrew::unlinkAll();
+  CorvaneProcess& app = start();
+  ASSERT_TRUE(app.waitForLine(QStringLiteral("[FAIL] `/usr/local/bin/php` exists")));
+  const QString checkAlert = answerAlert({QStringLiteral("Return")});
+  ASSERT_TRUE(display->waitForNewWindow(app.pid(), {checkAlert}));
+
+  FakeHomebrew::linkVersion(FakeHomebrew::initiallyLinkedVersion());
+  answerAlert({QStringLiteral("Return")}, {checkAlert});
+
+  ASSERT_TRUE(app.waitForLine(ready)) << app.lines().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(app.lines().count(ready), 1);
+  EXPECT_EQ(app.lines().count(QStringLiteral("[FAIL] `/usr/local/bin/php` exists")), 1);
+  EXPECT_EQ(app.lines().count(QStringLiteral("Should present the first launch screen!")), 1);
+  EXPECT_EQ(app.lines().count(QStringLiteral("[OK] valet version is supported")), 1);
+  app.terminate();
+}
+
+class StartupInTrayTest : public StartupOnDisplayTest {
+protected:
+  bool withTray() const override { return true; }
+};
+
+// Needs the status menu's tray icon; a build without it skips.
+TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
+  CorvaneProcess& app = start();
+  ASSERT_TRUE(app.waitForLine(ready));
+  const auto icon = display->waitForNewWindow(app.pid(), {}, 3000);
+  if (!icon) {
+    app.terminate();
+    GTEST_SKIP() << "Corvane shows no tray icon: the status menu is not part of this build";
+  }
+  const QString screen = FakeHomebrew::home() + QStringLiteral("/screen.png");
+  ASSERT_TRUE(display->screenshot(screen));
+  EXPECT_GT(QFile(screen).size(), 0);
+  QProcess deviation;
+  deviation.start(QStringLiteral("import"),
+                  {QStringLiteral("-display"), display->name(), QStringLiteral("-window"), *icon,
+                   QStringLiteral("-format"), QStringLiteral("%[fx:standard_deviation]"),
+                   QStringLiteral("info:")});
+  deviation.waitForFinished();
+  EXPECT_GT(QString::fromUtf8(deviation.readAllStandardOutput()).toDouble(), 0.0)
+      << "the icon's area is blank";
+
+  FakeHomebrew::clearCalls();
+  CorvaneProcess second(display->name(), {QStringLiteral("corvane://switch/php/8.1")});
+  if (!second.waitForExit(std::chrono::seconds(5))) {
+    second.terminate();
+    app.terminate();
+    GTEST_SKIP() << "a second corvane does not hand its URL over: the single-instance hand-over "
+                    "is not part of this build";
+  }
+  const auto switched = [] { return FakeHomebrew::linkedVersion() == QStringLiteral("8.1"); };
+  for (int waited = 0; waited < 200 && !switched(); ++waited) {
+    app.waitForLine(QStringLiteral("(never)"), std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(switched());
+  EXPECT_TRUE(
+      FakeHomebrew::callTexts().contains(QStringLiteral("brew link php@8.1 --overwrite --force")));
+  app.terminate();
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "virtual_display.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+pid_t spawn(const QString& program, const QStringList& arguments, const QString& display) {
+  qint64 pid = 0;
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  process.setProcessEnvironment(environment);
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.setStandardInputFile(QProcess::nullDevice());
+  return process.startDetached(&pid) ? static_cast<pid_t>(pid) : -1;
+}
+
+void end(pid_t pid) {
+  if (pid <= 0) {
+    return;
+  }
+  kill(pid, SIGTERM);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+std::optional<QString> VirtualDisplay::unavailableReason(bool withTray) {
+  QStringList programs = {QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                          QStringLiteral("import")};
+  if (withTray) {
+    programs << QStringLiteral("trayer");
+  }
+  for (const auto& program : programs) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+      return program + QStringLiteral(" is not installed (scripts/bootstrap installs it)");
+    }
+  }
+  return std::nullopt;
+}
+
+VirtualDisplay::VirtualDisplay(bool withTray) {
+  // Every test process has a /tmp of its own, but X's abstract sockets are shared with the other
+  // tests running at the same time: start from a number of this process and move on when taken.
+  const int first = 100 + static_cast<int>(getpid() % 500);
+  for (int number = first; number < first + 20 && serverPid <= 0; ++number) {
+    display = QStringLiteral(":%1").arg(number);
+    const pid_t pid =
+        spawn(QStringLiteral("Xvfb"),
+              {display, QStringLiteral("-screen"), QStringLiteral("0"),
+               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+              display);
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+    bool ended = false;
+    for (int attempt = 0; attempt < 200 && !QFile::exists(socket) && !ended; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      ended = waitpid(pid, nullptr, WNOHANG) == pid;
+    }
+    if (QFile::exists(socket) && !ended) {
+      serverPid = pid;
+    } else if (!ended) {
+      end(pid);
+    }
+  }
+  if (serverPid <= 0) {
+    return;
+  }
+  if (withTray) {
+    trayPid = spawn(QStringLiteral("trayer"),
+                    {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                     QStringLiteral("right"), QStringLiteral("--widthtype"),
+                     QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32"),
+                     QStringLiteral("--transparent"), QStringLiteral("false")},
+                    display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  end(trayPid);
+  end(serverPid);
+}
+
+QString VirtualDisplay::run(const QString& program, const QStringList& arguments, bool* ok) const {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  const bool finished = process.waitForFinished(10000);
+  if (!finished) {
+    process.kill();
+    process.waitForFinished();
+  }
+  if (ok != nullptr) {
+    *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList VirtualDisplay::windowsOf(qint64 pid) const {
+  return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"), QString::number(pid)})
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::optional<QString> VirtualDisplay::waitForNewWindow(qint64 pid, const QStringList& except,
+                                                        int timeoutMilliseconds) const {
+  for (int waited = 0; waited < timeoutMilliseconds; waited += 50) {
+    for (const auto& window : windowsOf(pid)) {
+      if (!except.contains(window)) {
+        return window;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+bool VirtualDisplay::pressKeys(const QString& window, const QStringList& keys) const {
+  bool ok = false;
+  run(QStringLiteral("xdotool"),
+      QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
+                  QStringLiteral("key")} +
+          keys,
+      &ok);
+  return ok;
+}
+
+bool VirtualDisplay::screenshot(const QString& path) const {
+  bool ok = false;
+  run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, &ok);
+  return ok;
+}

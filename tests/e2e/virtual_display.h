@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+#include <optional>
+
+// A virtual X display (Xvfb) of one test, optionally with a tray host (trayer), driven with
+// xdotool and photographed with ImageMagick's import. Ended by its destructor.
+class VirtualDisplay {
+public:
+  // Why a virtual display cannot be started here (a program is missing); nothing when it can.
+  static std::optional<QString> unavailableReason(bool withTray);
+
+  explicit VirtualDisplay(bool withTray = false);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  bool started() const { return serverPid > 0; }
+  // ":77".
+  const QString& name() const { return display; }
+
+  // The visible windows of a process, as xdotool finds them.
+  QStringList windowsOf(qint64 pid) const;
+  // Waits until the process shows a window other than those in `except`; the new one.
+  std::optional<QString> waitForNewWindow(qint64 pid, const QStringList& except,
+                                          int timeoutMilliseconds = 10000) const;
+  // Focuses the window and types the keys ("Return", "shift+Tab") one after another.
+  bool pressKeys(const QString& window, const QStringList& keys) const;
+  // Saves the whole screen as PNG.
+  bool screenshot(const QString& path) const;
+
+private:
+  QString run(const QString& program, const QStringList& arguments, bool* ok = nullptr) const;
+
+  QString display;
+  pid_t serverPid = -1;
+  pid_t trayPid = -1;
+};
