@@ -7,11 +7,12 @@
 #include <QHash>
 #include <QProcess>
 
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -436,11 +437,13 @@ void FakeHomebrew::enterSandbox() {
   reasonNotAvailable.reset();
 }
 
-void FakeHomebrew::returnToStartFolder() {
+bool FakeHomebrew::returnToStartFolder() {
   if (startFolder >= 0 && fchdir(startFolder) != 0) {
-    ADD_FAILURE() << "could not return to the folder the tests started in: "
-                  << std::strerror(errno);
+    std::fprintf(stderr, "could not return to the folder the process started in: %s\n",
+                 std::strerror(errno));
+    return false;
   }
+  return true;
 }
 
 std::optional<QString> FakeHomebrew::adoptSandbox(const QString& home) {

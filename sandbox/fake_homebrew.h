@@ -61,7 +61,8 @@ void enterSandbox();
 // Makes the folder the process started in the working folder again. It is held as a descriptor
 // from before the sandbox, so this works also when the tmpfs hides its path (a start under /tmp)
 // or the path now names another folder; a test that changes the working folder calls it.
-void returnToStartFolder();
+// False (with a line on standard error) when that folder cannot be entered.
+bool returnToStartFolder();
 // For a process started inside a namespace someone else made (scripts/run): checks that the
 // prefix and `home` are tmpfs, and uses `home` as the home folder. The reason when they are not.
 std::optional<QString> adoptSandbox(const QString& home);

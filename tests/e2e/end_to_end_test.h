@@ -18,7 +18,7 @@ protected:
 
   void TearDown() override {
     // The next test's reset empties the home folder, which must not be the working folder then.
-    FakeHomebrew::returnToStartFolder();
+    EXPECT_TRUE(FakeHomebrew::returnToStartFolder());
     if (!IsSkipped()) {
       EXPECT_EQ(FakeHomebrew::endLeftoverProcesses(), 0)
           << "processes started by the test still ran";

@@ -54,7 +54,7 @@ class FakeHomebrewTest : public EndToEndTest {};
 
 TEST_F(FakeHomebrewTest, AWorkingFolderInTheHomeIsLeftBeforeTheNextResetEmptiesIt) {
   ASSERT_TRUE(QDir::setCurrent(FakeHomebrew::home()));
-  FakeHomebrew::returnToStartFolder();
+  EXPECT_TRUE(FakeHomebrew::returnToStartFolder());
   FakeHomebrew::reset();
   // A shell started in a folder that was removed complains before it runs anything.
   const ShellOutput output = ActiveShell::shared()->capture(QStringLiteral("true"));

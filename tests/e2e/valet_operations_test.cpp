@@ -334,7 +334,7 @@ TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
     ASSERT_TRUE(QDir::setCurrent(FakeHomebrew::home() + QStringLiteral("/Code")));
     runInJobPumpingEvents(
         [&] { interactor.linkFolder(QStringLiteral("-dash"), QStringLiteral("dash")); });
-    FakeHomebrew::returnToStartFolder();
+    EXPECT_TRUE(FakeHomebrew::returnToStartFolder());
     EXPECT_EQ(QFileInfo(FakeHomebrew::valetPath(QStringLiteral("Sites/dash"))).symLinkTarget(),
               paths.last());
   }
