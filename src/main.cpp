@@ -1,49 +1,24 @@
-#include "app/active_notification_poster.h"
-#include "app/app.h"
+#include "app/app_delegate.h"
+#include "app/single_instance.h"
 #include "app/startup/startup_sequence.h"
-#include "base/alerts/active_alert_presenter.h"
 #include "base/doubles/testable_configuration.h"
-#include "base/files/active_file_opener.h"
-#include "base/jobs/jobs.h"
-#include "base/log.h"
-#include "base/paths.h"
-#include "platform/desktop_file_opener.h"
-#include "platform/desktop_notification_poster.h"
-#include "platform/qt_alert_presenter.h"
+#include "menu/main_menu.h"
+#include "platform/application_setup.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <memory>
 
 namespace {
 
-// The desktop's side of the engine's interfaces.
-void installPlatformServices() {
-  ActiveAlertPresenter::install(std::make_shared<QtAlertPresenter>());
-  ActiveNotificationPoster::install(std::make_shared<DesktopNotificationPoster>());
-  ActiveFileOpener::install(std::make_shared<DesktopFileOpener>());
-}
-
-void setUpLogging(const QStringList& arguments) {
-  Log::shared().setVerbosity(Log::Verbosity::info);
-  if (arguments.contains(QStringLiteral("--v"))) {
-    Log::shared().setVerbosity(Log::Verbosity::performance);
-    Log::info(QStringLiteral("Extra verbose mode has been activated."));
+QStringList argumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int index = 0; index < argc; ++index) {
+    arguments << QString::fromLocal8Bit(argv[index]);
   }
-  const QString separator(34, QLatin1Char('='));
-  Log::info(separator);
-  Log::info(QStringLiteral("CORVANE: PHP AND VALET IN YOUR TRAY"));
-  Log::info(QStringLiteral("Version ") + App::version());
-  Log::info(separator);
-}
-
-void reportMissingTray() {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    Log::warning(
-        QStringLiteral("No system tray is available yet: Corvane keeps running and its "
-                       "status item appears once a tray does."));
-  }
+  return arguments;
 }
 
 }  // namespace
@@ -52,22 +27,35 @@ int main(int argc, char** argv) {
   // The in-memory doubles, when asked for, must be in place before anything reads a path.
   TestableConfiguration::installFromEnvironment();
 
+  // A second start hands its corvane: addresses to the running instance and ends.
+  const QStringList urls = SingleInstance::urlsIn(argumentsOf(argc, argv));
+  SingleInstance instance;
+  switch (instance.claim(urls)) {
+    case SingleInstance::Role::delivered:
+      return 0;
+    case SingleInstance::Role::notDelivered:
+      return 1;
+    case SingleInstance::Role::primary:
+    case SingleInstance::Role::unavailable:
+      break;
+  }
+
   QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setQuitOnLastWindowClosed(false);
-  installPlatformServices();
+  const TerminationSignals signals;
+  ApplicationSetup::installPlatformServices();
 
-  // The delegate's part, until the application delegate takes it over: logging and the banner,
-  // then the login name, then the start-up sequence. The steps that belong to the application's
-  // shared state, the menu and the windows are wired through StartupServices here.
-  setUpLogging(QApplication::arguments());
-  reportMissingTray();
+  const std::shared_ptr<MainMenu> menu = MainMenu::start(ApplicationSetup::menuSeams());
   // Its jobs may still run when the event loop ends, so it lives until the process ends.
-  static StartupSequence* const startup = new StartupSequence(StartupServices::standard());
-  Jobs::run([] { Paths::shared().detectUser(); },
-            [](std::future<void> detected) {
-              detected.get();
-              startup->startup();
-            });
+  static StartupSequence* const startup = new StartupSequence(ApplicationSetup::startupServices());
+  AppDelegate delegate(QApplication::arguments(), [] { startup->startup(); });
+  ApplicationSetup::reportMissingTray();
 
+  instance.listen([&delegate](const QStringList& batch) { delegate.openUrls(batch); });
+  if (!urls.isEmpty()) {
+    delegate.openUrls(urls);  // held until the start-up is ready
+  }
+  QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
   return QApplication::exec();
 }

@@ -1,5 +1,8 @@
 #include "app/startup/startup_sequence.h"
 
+#include "app/inter_app.h"
+#include "app/stats.h"
+
 #include "app/startup/startup.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
@@ -138,6 +141,8 @@ void StartupSequence::onEnvironmentPass() {
   services.checkForUpdates();
   onMain(services.evaluateLastLinkedPhpVersion);
   Log::info(QStringLiteral("Corvane is ready to serve!"));
+  // The URL commands that arrived meanwhile run now, in order.
+  onMain([] { InterApp::shared().markReady(); });
 }
 
 void StartupSequence::onEnvironmentFail() {
@@ -197,7 +202,7 @@ void StartupSequence::startRefreshTimer() {
 
 void StartupSequence::countLaunch() {
   const auto defaults = ActiveUserDefaults::shared();
-  defaults->set(PreferenceKey::timesLaunched, timesLaunched() + 1);
+  Stats::shared().incrementLaunchCount();
   defaults->synchronize();
   services.evaluateSponsorMessage();
   if (timesLaunched() == 1) {

@@ -1,0 +1,92 @@
+#include "platform/application_setup.h"
+
+#include "app/active_notification_poster.h"
+#include "app/app.h"
+#include "app/app_update_checker.h"
+#include "app/global_hotkey_loader.h"
+#include "app/global_hotkey_service.h"
+#include "app/hot_key.h"
+#include "app/progress_window.h"
+#include "app/stats.h"
+#include "app/url_opener.h"
+#include "app/warning_manager.h"
+#include "app/windows_protocol.h"
+#include "base/alerts/active_alert_presenter.h"
+#include "base/files/active_file_opener.h"
+#include "base/jobs/jobs.h"
+#include "base/log.h"
+#include "menu/main_menu.h"
+#include "php/main_menu_protocol.h"
+#include "platform/desktop_file_opener.h"
+#include "platform/desktop_notification_poster.h"
+#include "platform/desktop_url_opener.h"
+#include "platform/global_hotkey_backend.h"
+#include "platform/qt_alert_presenter.h"
+#include "windows/application_windows.h"
+#include "windows/terminal_progress_window_presenter.h"
+
+#include <QSystemTrayIcon>
+
+void ApplicationSetup::installPlatformServices() {
+  ActiveAlertPresenter::install(std::make_shared<QtAlertPresenter>());
+  ActiveNotificationPoster::install(std::make_shared<DesktopNotificationPoster>());
+  ActiveFileOpener::install(std::make_shared<DesktopFileOpener>());
+  ActiveUrlOpener::install(std::make_shared<DesktopUrlOpener>());
+  ActiveProgressWindowPresenter::install(std::make_shared<TerminalProgressWindowPresenter>());
+  ActiveGlobalHotkeyService::install(makeGlobalHotkeyService());
+  ApplicationWindows::install();
+}
+
+MainMenuSeams ApplicationSetup::menuSeams() {
+  MainMenuSeams seams = MainMenuSeams::applicationDefaults();
+  seams.setHotkeyPaused = [](bool paused) {
+    if (HotKey* hotkey = App::shared().shortcutHotkey()) {
+      hotkey->setPaused(paused);
+    }
+  };
+  seams.warningCount = [] { return static_cast<int>(WarningManager::shared().warnings().size()); };
+  seams.openPreferences = [] { ActiveWindows::shared()->showPreferences(); };
+  seams.openWarnings = [] { ActiveWindows::shared()->showWarnings(); };
+  seams.openDomainList = [] { ActiveWindows::shared()->showDomainList(); };
+  seams.showOnboarding = [] { ActiveWindows::shared()->showOnboarding(); };
+  seams.checkForUpdates = [] {
+    Jobs::run([] { AppUpdateChecker().checkIfNewerVersionIsAvailable(false); });
+  };
+  return seams;
+}
+
+StartupServices ApplicationSetup::startupServices() {
+  StartupServices services = StartupServices::standard();
+  if (!App::shared().environment()) {
+    App::shared().setEnvironment(std::make_shared<EnvironmentManager>());
+  }
+  services.environment = []() -> EnvironmentManager& { return *App::shared().environment(); };
+  services.checkForWarnings = [] { WarningManager::shared().checkForWarnings(); };
+  services.updatePhpConfigWatcher = [](bool forceReload) {
+    Jobs::onMainThread([forceReload] { App::shared().updatePhpConfigWatcher(forceReload); });
+  };
+  services.setDetectedApplications = [](std::vector<Application> applications) {
+    App::shared().setDetectedApplications(std::move(applications));
+  };
+  services.loadGlobalHotkey = [] { GlobalHotkeyLoader::load(App::shared().shortcutHotkeySlot()); };
+  services.refreshActiveInstallation = [] {
+    if (const auto menu = std::dynamic_pointer_cast<MainMenu>(ActiveMainMenu::shared())) {
+      menu->refreshActiveInstallation();
+    }
+  };
+  services.evaluateSponsorMessage = [] {
+    Stats::shared().evaluateSponsorMessageShouldBeDisplayed();
+  };
+  services.showOnboarding = [] { ActiveWindows::shared()->showOnboarding(); };
+  services.checkForUpdates = [] { AppUpdateChecker().checkIfNewerVersionIsAvailable(true); };
+  services.evaluateLastLinkedPhpVersion = [] { Stats::shared().evaluateLastLinkedPhpVersion(); };
+  return services;
+}
+
+void ApplicationSetup::reportMissingTray() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    Log::warning(
+        QStringLiteral("No system tray is available yet: Corvane keeps running and its "
+                       "status item appears once a tray does."));
+  }
+}

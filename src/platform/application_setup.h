@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/startup/startup_services.h"
+#include "menu/main_menu_seams.h"
+
+// How the application puts its parts together at start: the desktop's side of the engine's
+// interfaces, and the steps of the status menu and the start-up that belong to the application
+// core and the windows.
+namespace ApplicationSetup {
+
+// The alert presenter, notifications, file and address openers, the progress window, the global
+// hotkey backend and the windows. After the application object exists.
+void installPlatformServices();
+
+// The menu's seams: the application defaults with the hotkey, the doctor and the windows.
+MainMenuSeams menuSeams();
+
+// The start-up's steps that belong to the application's state, the doctor, the hotkey, the
+// counters, the update check and the windows; the 60-second refresh is the menu's.
+StartupServices startupServices();
+
+// Tells once that no tray is there yet; the item shows as soon as one appears.
+void reportMissingTray();
+
+}  // namespace ApplicationSetup

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM, SIGINT and SIGHUP into an orderly quit of the event loop, so a desktop session
+// that ends, a Ctrl-C in a terminal or a service manager stopping Corvane lets the settings be
+// written out and the status item be taken down instead of killing the process mid-write.
+class TerminationSignals : public QObject {
+  Q_OBJECT
+
+public:
+  // After the application object exists; one per process.
+  explicit TerminationSignals(QObject* parent = nullptr);
+  ~TerminationSignals() override;
+
+private:
+  static void handle(int signal);
+
+  QSocketNotifier* notifier = nullptr;
+};
