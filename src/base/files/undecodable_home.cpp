@@ -4,10 +4,23 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 
+namespace {
+
+// Only a text that holds the replacement character can hold the decoded form of such a home, so
+// every other path (all but a few) is answered without looking at the environment.
+bool mayHoldLossyText(const QString& text) {
+  return text.contains(QChar(QChar::ReplacementCharacter));
+}
+
+}  // namespace
+
 bool UndecodableHome::roundTrips(const QByteArray& bytes) {
-  return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+  const bool ascii =
+      std::all_of(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) == 0; });
+  return ascii || QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 
 std::optional<QString> UndecodableHome::lossyForm() {
@@ -25,11 +38,17 @@ std::optional<QString> UndecodableHome::lossyForm() {
 }
 
 bool UndecodableHome::isUnderLossyHome(const QString& path) {
+  if (!mayHoldLossyText(path)) {
+    return false;
+  }
   const std::optional<QString> home = lossyForm();
   return home && (path == *home || path.startsWith(*home + QLatin1Char('/')));
 }
 
 bool UndecodableHome::appearsIn(const QString& commandLine) {
+  if (!mayHoldLossyText(commandLine)) {
+    return false;
+  }
   const std::optional<QString> home = lossyForm();
   return home && commandLine.contains(*home);
 }
