@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HotkeyPreferenceView::HotkeyPreferenceView(const PreferenceRowSpec& spec, App& app,
-                                           QWidget* parent)
+HotkeyPreferenceView::HotkeyPreferenceView(const PreferenceRowSpec& spec, App& app, QWidget* parent)
     : QWidget(parent),
       shortcut(app),
       buttonSetShortcut(new QPushButton(this)),
-      buttonClearShortcut(new QPushButton(localized(QStringLiteral("prefs.shortcut_clear")), this)) {
+      buttonClearShortcut(
+          new QPushButton(localized(QStringLiteral("prefs.shortcut_clear")), this)) {
   setObjectName(QStringLiteral("hotkeyPreferenceView"));
   buttonSetShortcut->setMinimumWidth(180);
   auto* buttons = new QHBoxLayout;

@@ -145,8 +145,7 @@ const KeyCase keyCases[] = {
     {"ShiftLetter", XK_A, Qt::ShiftModifier, false, 0, Outcome::ignored, u""},
     {"ShiftTab", XK_ISO_Left_Tab, Qt::ShiftModifier, false, 0, Outcome::ignored, u""},
     {"ControlKeyItself", XK_Control_L, {}, false, 0, Outcome::ignored, u""},
-    {"OptionKeyWhileControlIsHeld", XK_Alt_L, Qt::ControlModifier, false, 0, Outcome::ignored,
-     u""},
+    {"OptionKeyWhileControlIsHeld", XK_Alt_L, Qt::ControlModifier, false, 0, Outcome::ignored, u""},
     {"HeldDownRepeat", XK_p, controlOption, true, 0, Outcome::ignored, u""},
     {"KeyNoShortcutHas", XK_exclam, Qt::ControlModifier | Qt::ShiftModifier, false, 0,
      Outcome::ignored, u""},
@@ -238,8 +237,8 @@ TEST_F(ShortcutRecorderTest, ASecondCombinationReplacesTheFirst) {
   recorder.startListening();
   ASSERT_EQ(press(XK_p, controlOption), Outcome::recorded);
   ASSERT_EQ(press(XK_o, Qt::MetaModifier), Outcome::recorded);
-  EXPECT_EQ(desktop->calls, (QStringList{reg(0), QStringLiteral("setEventHandler"), unreg(0),
-                                         reg(1, 31, 256)}));
+  EXPECT_EQ(desktop->calls,
+            (QStringList{reg(0), QStringLiteral("setEventHandler"), unreg(0), reg(1, 31, 256)}));
   EXPECT_EQ(storedObject().value("keyCode").toInt(), 31);
   EXPECT_EQ(app.shortcutHotkey()->keyCombo(), (KeyCombo{31, 256}));
   EXPECT_TRUE(shortcutOpensTheMenu());
@@ -264,8 +263,7 @@ TEST_F(ShortcutRecorderTest, EscapeEndsListeningWithALogLine) {
   recorder.startListening();
   CapturedLog log;
   EXPECT_EQ(press(XK_Escape), Outcome::cancelled);
-  EXPECT_NE(log.text().find("A blacklisted key was pressed, canceling listen!"),
-            std::string::npos);
+  EXPECT_NE(log.text().find("A blacklisted key was pressed, canceling listen!"), std::string::npos);
   EXPECT_EQ(press(XK_p, controlOption), Outcome::ignored);
 }
 
@@ -288,8 +286,8 @@ TEST_F(ShortcutRecorderTest, AStoredShortcutShowsUntilListeningRemovesIt) {
 }
 
 TEST_F(ShortcutRecorderTest, AnUndecodableStoredValueShowsNoShortcutAndStaysStored) {
-  for (const QString& text : {QStringLiteral("{not json"),
-                              QStringLiteral(R"({"control":true,"carbonFlags":4096})")}) {
+  for (const QString& text :
+       {QStringLiteral("{not json"), QStringLiteral(R"({"control":true,"carbonFlags":4096})")}) {
     store(text);
     recorder.loadShortcut();
     EXPECT_EQ(recorder.state(), State::cleared) << text.toStdString();
