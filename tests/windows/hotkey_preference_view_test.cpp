@@ -13,6 +13,7 @@
 #include "support/qt_printers.h"
 #include "support/recording_hotkey_service.h"
 #include "support/recording_main_menu.h"
+#include "support/scoped_environment_variable.h"
 #include "support/xvfb_display.h"
 #include "windows/managed_windows.h"
 #include "windows/preference_table.h"
@@ -179,6 +180,10 @@ void typeKeys(const QString& keys) {
 }
 
 TEST_F(ShortcutRowTest, RecordedOnX11TheCombinationOpensTheMenuFromAnywhere) {
+  // Widgets on X11 look for a session bus, and without one libdbus would try to start one for
+  // the virtual display; the test needs none, so it gets an address that leads nowhere.
+  const ScopedEnvironmentVariable noSessionBus("DBUS_SESSION_BUS_ADDRESS",
+                                               "unix:path=/nonexistent/corvane-test-bus");
   CORVANE_RUN_TEST_ON_XVFB();
   const auto service = makeGlobalHotkeyService();
   ASSERT_NE(dynamic_cast<X11HotkeyService*>(service.get()), nullptr);
