@@ -102,6 +102,7 @@ TEST_F(OffscreenShortcutRowTest, ShowsItsTextsAndTheStateOfTheShortcut) {
   row.setShortcutButton()->click();
   EXPECT_TRUE(row.isListening());
   EXPECT_EQ(row.setShortcutButton()->text(), localized("prefs.shortcut_listening"));
+  savePicture(row, QStringLiteral("shortcut_row_listening.png"));
   row.recordKey(x11KeyPress(XK_p, Qt::ControlModifier | Qt::AltModifier));
   EXPECT_EQ(row.setShortcutButton()->text(), controlOptionPTitle);
   EXPECT_TRUE(row.clearShortcutButton()->isEnabled());
