@@ -120,6 +120,11 @@ std::optional<std::uint32_t> HotKeysController::registeredId(const HotKey& hotKe
   return found->second.hotKeyId;
 }
 
+bool HotKeysController::isAccepted(const HotKey& hotKey) {
+  const auto found = findBox(hotKey.identifier());
+  return found != registry().hotKeys.end() && found->second.registeredWith != nullptr;
+}
+
 std::uint32_t HotKeysController::hotKeysCount() {
   return registry().hotKeysCount;
 }

@@ -42,6 +42,9 @@ public:
 
   // The id the hot key is registered under, or nothing while it is not in the registry.
   static std::optional<std::uint32_t> registeredId(const HotKey& hotKey);
+  // Whether the desktop accepted the hot key's current registration: false while it is not in
+  // the registry and when the desktop refused it, so a hot key that can never fire is known.
+  static bool isAccepted(const HotKey& hotKey);
   // The last id given out.
   static std::uint32_t hotKeysCount();
 

@@ -3,8 +3,11 @@
 #include "base/log.h"
 #include "base/text/localization.h"
 #include "php/main_menu_protocol.h"
+#include "windows/hotkey_preference_view.h"
 #include "windows/preference_row_view.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -32,7 +35,9 @@ PreferencesWindow::PreferencesWindow(PreferenceRowModel::Act act,
     for (const PreferenceRowSpec& row : tab.rows) {
       if (row.kind == PreferenceRowSpec::Kind::shortcut) {
         if (makeShortcutRow) {
-          rows->addWidget(makeShortcutRow(row, page));
+          QWidget* view = makeShortcutRow(row, page);
+          rows->addWidget(view);
+          shortcutRows.push_back({qobject_cast<HotkeyPreferenceView*>(view), page});
         }
         continue;
       }
@@ -43,6 +48,53 @@ PreferencesWindow::PreferencesWindow(PreferenceRowModel::Act act,
     tabWidget->setTabToolTip(tabWidget->count() - 1, tab.label + QStringLiteral(" Icon"));
   }
   setFixedWidth(520);
+  connect(tabWidget, &QTabWidget::currentChanged, this,
+          [this] { stopListeningOutside(tabWidget->currentWidget()); });
+  // Key presses go to the focused control first; the window has to see them before any of its
+  // controls does (Tab would move the focus, Space press a button).
+  qApp->installEventFilter(this);
+}
+
+bool PreferencesWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+    return false;
+  }
+  const auto* receiver = qobject_cast<QWidget*>(watched);
+  if (receiver == nullptr || receiver->window() != this) {
+    return false;
+  }
+  HotkeyPreferenceView* row = listeningRow();
+  if (row == nullptr) {
+    return false;
+  }
+  // A listening row takes the key itself: no shortcut of the window may claim it.
+  event->accept();
+  if (event->type() == QEvent::KeyPress) {
+    row->recordKey(*static_cast<QKeyEvent*>(event));
+  }
+  return true;
+}
+
+void PreferencesWindow::hideEvent(QHideEvent* event) {
+  stopListeningOutside(nullptr);
+  QWidget::hideEvent(event);
+}
+
+HotkeyPreferenceView* PreferencesWindow::listeningRow() const {
+  for (const ShortcutRow& row : shortcutRows) {
+    if (row.view && row.page == tabWidget->currentWidget() && row.view->isListening()) {
+      return row.view;
+    }
+  }
+  return nullptr;
+}
+
+void PreferencesWindow::stopListeningOutside(const QWidget* page) {
+  for (const ShortcutRow& row : shortcutRows) {
+    if (row.view && row.page != page) {
+      row.view->stopListening();
+    }
+  }
 }
 
 PreferencesWindow::~PreferencesWindow() {

@@ -36,6 +36,7 @@ TEST_F(HotKeysControllerTest, CreatingRegistersAndDestroyingUnregisters) {
   {
     const HotKey hotKey(controlOptionP);
     EXPECT_EQ(HotKeysController::registeredId(hotKey), firstId);
+    EXPECT_TRUE(HotKeysController::isAccepted(hotKey));
   }
   EXPECT_EQ(desktop->calls, (QStringList{reg(0), QStringLiteral("setEventHandler"), unreg(0)}));
   EXPECT_EQ(HotKeysController::hotKeysCount(), firstId);
@@ -47,6 +48,7 @@ TEST_F(HotKeysControllerTest, PauseAndResumeRegisterAnewUnderTheNextId) {
   hotKey.setPaused(true);
   hotKey.setPaused(true);  // already unregistered: nothing more happens
   EXPECT_EQ(HotKeysController::registeredId(hotKey), std::nullopt);
+  EXPECT_FALSE(HotKeysController::isAccepted(hotKey));
   hotKey.setPaused(false);
   hotKey.setPaused(false);  // already registered under the new id
   EXPECT_EQ(HotKeysController::registeredId(hotKey), firstId + 1);
@@ -112,6 +114,7 @@ TEST_F(HotKeysControllerTest, RefusedRegistrationStaysSilentAndReleasesNothing) 
   {
     const HotKey hotKey(controlOptionP);
     EXPECT_EQ(HotKeysController::registeredId(hotKey), firstId);
+    EXPECT_FALSE(HotKeysController::isAccepted(hotKey));
   }
   // Nothing was accepted, so no handler was installed and nothing is given back.
   EXPECT_EQ(desktop->calls, QStringList{reg(0)});

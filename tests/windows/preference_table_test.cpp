@@ -167,7 +167,9 @@ TEST(PreferenceRowModelTest, TheSelectRowStartsAtTheStoredOptionAndStoresAgainOn
 
 }  // namespace
 
+#include "app/app.h"
 #include "base/text/localization.h"
+#include "windows/hotkey_preference_view.h"
 #include "windows/preference_row_view.h"
 #include "windows/preferences_window.h"
 
@@ -207,9 +209,9 @@ TEST(PreferenceRowViewTest, EachKindOfRowStoresWhatTheUserChooses) {
 TEST(PreferencesWindowTest, FourTabsWithTheirRows) {
   int shortcutRows = 0;
   PreferencesWindow window([](PreferenceAction) {},
-                           [&](const PreferenceRowSpec&, QWidget* parent) {
+                           [&](const PreferenceRowSpec& spec, QWidget* parent) {
                              ++shortcutRows;
-                             return new QWidget(parent);
+                             return new HotkeyPreferenceView(spec, App::shared(), parent);
                            });
   ASSERT_EQ(window.tabs()->count(), 4);
   EXPECT_EQ(window.tabs()->tabText(2), localized("prefs.tab.visibility"));
