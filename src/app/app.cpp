@@ -6,6 +6,7 @@
 #include "app/warning_manager.h"
 #include "base/machine_architecture.h"
 #include "base/text/build_info.h"
+#include "php/watch/active_php_config_watcher.h"
 #include "php/watch/php_config_watcher_owner.h"
 
 #include <QTimer>
@@ -73,7 +74,9 @@ void App::updateActivationPolicy() const {
 
 PhpConfigWatcherOwner& App::watcher() {
   if (!configWatcher) {
-    configWatcher = std::make_unique<PhpConfigWatcherOwner>();
+    // The switch moves the watchers to the new version through the same owner.
+    configWatcher = std::make_shared<PhpConfigWatcherOwner>();
+    ActivePhpConfigWatcher::install(configWatcher);
   }
   return *configWatcher;
 }

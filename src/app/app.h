@@ -107,5 +107,5 @@ private:
   std::unique_ptr<QTimer> refreshTimer;
   std::unique_ptr<HotKey> hotkey;
   QStringList windows;
-  std::unique_ptr<PhpConfigWatcherOwner> configWatcher;
+  std::shared_ptr<PhpConfigWatcherOwner> configWatcher;
 };

@@ -6,6 +6,13 @@
 #include "menu/services_view.h"
 #include "menu/stats_view.h"
 
+std::function<ServicesManager&()>& embeddedServicesModel() {
+  static std::function<ServicesManager&()> model = []() -> ServicesManager& {
+    return ServicesManager::shared();
+  };
+  return model;
+}
+
 QWidget* makeEmbeddedView(const EmbeddedView& view, QWidget* parent) {
   QWidget* widget = nullptr;
   switch (view.kind) {
@@ -17,7 +24,7 @@ QWidget* makeEmbeddedView(const EmbeddedView& view, QWidget* parent) {
           LimitsViewModel::of(view.memoryLimit, view.postMaxSize, view.uploadMaxFilesize), parent);
       break;
     case EmbeddedView::Kind::services:
-      widget = new ServicesView(ServicesManager::shared(), view.servicesPerRow, parent);
+      widget = new ServicesView(embeddedServicesModel()(), view.servicesPerRow, parent);
       break;
   }
   if (view.minimumWidth > 0) {

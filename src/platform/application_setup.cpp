@@ -23,6 +23,7 @@
 #include "platform/global_hotkey_backend.h"
 #include "platform/qt_alert_presenter.h"
 #include "windows/application_windows.h"
+#include "windows/hotkey_preference_view.h"
 #include "windows/terminal_progress_window_presenter.h"
 
 #include <QSystemTrayIcon>
@@ -35,6 +36,7 @@ void ApplicationSetup::installPlatformServices() {
   ActiveProgressWindowPresenter::install(std::make_shared<TerminalProgressWindowPresenter>());
   ActiveGlobalHotkeyService::install(makeGlobalHotkeyService());
   ApplicationWindows::install();
+  installShortcutRow();
 }
 
 MainMenuSeams ApplicationSetup::menuSeams() {
