@@ -1,5 +1,4 @@
 #include "menu/menu_renderer.h"
-#include "menu/embedded_view_factory.h"
 #include "menu/header_view.h"
 #include "menu/limits_view_model.h"
 #include "menu/services_view.h"
@@ -7,7 +6,6 @@
 #include "menu/status_menu.h"
 #include "menu_outline.h"
 #include "menu_states.h"
-#include "valet/demo/fake_services_manager.h"
 
 #include <QAction>
 #include <QLabel>
@@ -98,10 +96,6 @@ MenuState richState() {
 }
 
 TEST(MenuRenderer, TheRenderedMenuMirrorsTheTree) {
-  // A grid over fixed services, so rendering asks Homebrew nothing.
-  static FakeServicesManager services({QStringLiteral("php"), QStringLiteral("nginx")},
-                                      Service::Status::active);
-  embeddedServicesModel() = []() -> ServicesManager& { return services; };
   const MenuItems items = StatusMenu::populate(richState(), menu_outline::keyLocalizer());
   QMenu menu;
   MenuRenderer::render(items, menu, [](const MenuItem&) {});
