@@ -3,6 +3,7 @@
 #include "end_to_end_test.h"
 
 #include "base/platform_dialect.h"
+#include "support/startup_check_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,21 +13,7 @@
 
 namespace {
 
-const QStringList checkNames = {
-    QStringLiteral("`/usr/local/bin/brew` exists"),
-    QStringLiteral("`/usr/local/bin/php` exists"),
-    QStringLiteral("`ls /usr/local/opt | grep php` returned php result"),
-    QStringLiteral("`valet` binary exists"),
-    QStringLiteral("`/etc/sudoers.d/brew` contains brew"),
-    QStringLiteral("`/etc/sudoers.d/valet` contains valet"),
-    QStringLiteral("`sudo /usr/local/bin/brew services info` JSON loaded"),
-    QStringLiteral("`.config/valet` not empty (Valet installed)"),
-    QStringLiteral("`config.json` was valid"),
-    QStringLiteral("`env: node` issue does not apply"),
-    QStringLiteral("`no global composer issues"),
-    QStringLiteral("`valet --version` was loaded"),
-    QStringLiteral("valet version is supported"),
-};
+const QStringList& checkNames = startupCheckNames();
 
 const QString ready = QStringLiteral("Corvane is ready to serve!");
 

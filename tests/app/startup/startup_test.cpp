@@ -8,6 +8,8 @@
 #include "support/qt_printers.h"
 #include "valet/valet.h"
 
+#include "support/startup_check_names.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,21 +17,7 @@
 
 namespace {
 
-const QStringList checkNames = {
-    QStringLiteral("`/usr/local/bin/brew` exists"),
-    QStringLiteral("`/usr/local/bin/php` exists"),
-    QStringLiteral("`ls /usr/local/opt | grep php` returned php result"),
-    QStringLiteral("`valet` binary exists"),
-    QStringLiteral("`/etc/sudoers.d/brew` contains brew"),
-    QStringLiteral("`/etc/sudoers.d/valet` contains valet"),
-    QStringLiteral("`sudo /usr/local/bin/brew services info` JSON loaded"),
-    QStringLiteral("`.config/valet` not empty (Valet installed)"),
-    QStringLiteral("`config.json` was valid"),
-    QStringLiteral("`env: node` issue does not apply"),
-    QStringLiteral("`no global composer issues"),
-    QStringLiteral("`valet --version` was loaded"),
-    QStringLiteral("valet version is supported"),
-};
+const QStringList& checkNames = startupCheckNames();
 
 // The lines of the checks, without the warnings and errors that the checked parts log themselves.
 QStringList lines(const QString& text) {
