@@ -1,15 +1,19 @@
 // Reading the linked PHP installation against the floor of its five processes (php-config once,
 // php three times for the limits, php once for the scanned ini files) started directly one
-// after another with posix_spawn, their output read to the end. The executables are small sh
-// scripts in a temporary prefix; the Homebrew prefix is mapped onto it by a thin layer over the
-// real command runner and file system, so the processes, pipes and file reads are all real.
+// after another with posix_spawn, their output read to the end. The Homebrew prefix is mapped
+// onto a temporary folder by a thin layer over the real command runner and file system, so the
+// processes, pipes and file reads are all real. Two prefixes: one whose php and php-config are
+// small sh scripts (what the target is set for: the processes are as cheap as they come, so the
+// reading itself shows), and one whose php is Debian's own PHP, as a user's machine runs it.
 
-#include "base/process/active_command.h"
 #include "base/files/active_file_system.h"
-#include "base/paths.h"
-#include "base/process/real_command.h"
 #include "base/files/real_file_system.h"
+#include "base/paths.h"
+#include "base/process/active_command.h"
+#include "base/process/real_command.h"
 #include "php/active_php_installation.h"
+
+#include "support/paired_ratios.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +38,7 @@ extern char** environ;
 
 namespace {
 
-QString prefixRoot;  // the temporary folder standing in for the Homebrew prefix
+QString prefixRoot;  // the temporary folder standing in for the Homebrew prefix now
 
 QString mapped(const QString& path) {
   const QString prefix = Paths::prefix();
@@ -78,26 +80,35 @@ bool writeFile(const QString& path, const QByteArray& text) {
   return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-QByteArray iniText(int lines) {
+QByteArray iniText(int lines, bool withExtensions) {
   QByteArray text = "[PHP]\n";
   for (int i = 0; i < lines; ++i) {
     text += "; a comment line as php.ini has many of\nsetting_" + QByteArray::number(i) +
             " = value" + QByteArray::number(i) + "\n";
   }
-  return text + "memory_limit = 128M\nextension=calendar\nzend_extension=xdebug\n";
+  text += "memory_limit = 128M\n";
+  return withExtensions ? text + "extension=calendar\nzend_extension=xdebug\n" : text;
 }
 
 // About as many lines as the php.ini Homebrew installs (two per setting).
 constexpr int realisticIniSettings = 950;
 
-QString phpIniPath() {
-  return prefixRoot + QStringLiteral("/etc/php/8.2/php.ini");
+// Debian's PHP, as the php8.2-cli package installs it.
+const QString debianPhp = QStringLiteral("/usr/bin/php8.2");
+
+QString etcFolder(const QString& root) {
+  return root + QStringLiteral("/etc/php/8.2");
 }
 
-// A php-config and a php answering what the installation asks, plus php.ini and two scanned
-// files of a realistic size.
-bool makePrefix(const QString& root) {
-  const QString etc = root + QStringLiteral("/etc/php/8.2");
+QString phpIniPath(const QString& root) {
+  return etcFolder(root) + QStringLiteral("/php.ini");
+}
+
+// A php-config answering the version (Homebrew's is a sh script too), php.ini and two scanned
+// files of a realistic size, and php: a sh script answering what the installation asks, or a
+// link to Debian's PHP, which reads this php.ini and these scanned files (see usePrefix).
+bool makePrefix(const QString& root, bool realPhp) {
+  const QString etc = etcFolder(root);
   if (!QDir().mkpath(root + QStringLiteral("/bin")) ||
       !QDir().mkpath(etc + QStringLiteral("/conf.d"))) {
     return false;
@@ -115,11 +126,14 @@ bool makePrefix(const QString& root) {
       scanned +
       "' ;;\n"
       "esac\n";
-  return writeExecutable(root + QStringLiteral("/bin/php-config"), "#!/bin/sh\necho 8.2.10\n") &&
-         writeExecutable(root + QStringLiteral("/bin/php"), php) &&
-         writeFile(phpIniPath(), iniText(realisticIniSettings)) &&
-         writeFile(etc + QStringLiteral("/conf.d/10-opcache.ini"), iniText(5)) &&
-         writeFile(etc + QStringLiteral("/conf.d/20-xdebug.ini"), iniText(5));
+  const bool phpMade = realPhp ? QFile::link(debianPhp, root + QStringLiteral("/bin/php"))
+                               : writeExecutable(root + QStringLiteral("/bin/php"), php);
+  // The scanned files load no extension: Debian's PHP would warn that php.ini already did.
+  return phpMade &&
+         writeExecutable(root + QStringLiteral("/bin/php-config"), "#!/bin/sh\necho 8.2.10\n") &&
+         writeFile(phpIniPath(root), iniText(realisticIniSettings, true)) &&
+         writeFile(etc + QStringLiteral("/conf.d/10-opcache.ini"), iniText(5, false)) &&
+         writeFile(etc + QStringLiteral("/conf.d/20-xdebug.ini"), iniText(5, false));
 }
 
 // One child as every child of ours must start (a session of its own, standard input from
@@ -192,109 +206,95 @@ private:
 // False when the installation was not read as the prefix lays it out.
 bool readInstallation() {
   const ActivePhpInstallation installation;
-  benchmark::DoNotOptimize(installation.limits());
-  return !installation.hasErrorState() && installation.iniFiles().size() == 3;
+  const std::optional<ActivePhpInstallation::Limits> limits = installation.limits();
+  benchmark::DoNotOptimize(limits);
+  return !installation.hasErrorState() && installation.iniFiles().size() == 3 && limits &&
+         limits->memory_limit == QStringLiteral("128MB");
 }
 
-void BM_FiveProcessesFloor(benchmark::State& state) {
-  const FiveProcesses floor;
-  for (auto _ : state) {
-    floor.run();
+struct Prefix {
+  QTemporaryDir folder;
+  bool realPhp;
+};
+
+std::vector<std::unique_ptr<Prefix>> prefixes;
+
+// Makes the prefix the one the mapping and the floor use. Debian's PHP finds the prefix's
+// php.ini and scanned folder through its environment, which the children inherit.
+void usePrefix(const Prefix& prefix) {
+  prefixRoot = prefix.folder.path();
+  if (prefix.realPhp) {
+    setenv("PHPRC", phpIniPath(prefixRoot).toUtf8().constData(), 1);
+    setenv("PHP_INI_SCAN_DIR",
+           (etcFolder(prefixRoot) + QStringLiteral("/conf.d")).toUtf8().constData(), 1);
+  } else {
+    unsetenv("PHPRC");
+    unsetenv("PHP_INI_SCAN_DIR");
   }
 }
 
-void BM_ReadActiveInstallation(benchmark::State& state) {
-  const ActiveCommand::Override command(std::make_shared<MappedCommand>());
-  const ActiveFileSystem::Override files(std::make_shared<MappedFileSystem>());
-  for (auto _ : state) {
-    if (!readInstallation()) {
-      state.SkipWithError("the installation was not read as expected");
-      return;
-    }
-  }
+std::string figureName(const Prefix& prefix, int settings) {
+  return std::string(prefix.realPhp ? "debian" : "stand-ins") + "/" + std::to_string(settings);
 }
 
-// The two in turn within each iteration, so that other load on the machine weighs on both
-// alike; the ratio comes from this one.
-// The argument is the number of settings in php.ini.
-void BM_ReadAgainstFloorInTurn(benchmark::State& state) {
-  if (!writeFile(phpIniPath(), iniText(static_cast<int>(state.range(0))))) {
+// The five processes, then the reading, within each iteration, so that other load on the
+// machine weighs on both alike. The argument is the number of settings in php.ini.
+void readAgainstFloorInTurn(benchmark::State& state, const Prefix* prefix) {
+  usePrefix(*prefix);
+  const int settings = static_cast<int>(state.range(0));
+  if (!writeFile(phpIniPath(prefixRoot), iniText(settings, true))) {
     state.SkipWithError("php.ini could not be written");
     return;
   }
   const ActiveCommand::Override command(std::make_shared<MappedCommand>());
   const ActiveFileSystem::Override files(std::make_shared<MappedFileSystem>());
   const FiveProcesses floor;
-  using Clock = std::chrono::steady_clock;
-  Clock::duration floorTime{};
-  Clock::duration readTime{};
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    floor.run();
-    const auto between = Clock::now();
-    if (!readInstallation()) {
-      state.SkipWithError("the installation was not read as expected");
-      return;
-    }
-    readTime += Clock::now() - between;
-    floorTime += between - start;
-  }
-  state.counters["ratio"] = std::chrono::duration<double>(readTime).count() /
-                            std::chrono::duration<double>(floorTime).count();
+  PairedRatios::run(
+      state, figureName(*prefix, settings), [&floor] { floor.run(); }, readInstallation);
 }
-
-BENCHMARK(BM_FiveProcessesFloor)->UseRealTime()->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_ReadActiveInstallation)->UseRealTime()->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_ReadAgainstFloorInTurn)
-    ->Arg(realisticIniSettings)
-    ->Arg(25)
-    ->UseRealTime()
-    ->MinTime(2.0)
-    ->Repetitions(5);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
-          run.counters.count("ratio") > 0) {
-        ratios[run.run_name.args].push_back(run.counters.at("ratio"));
-      }
-    }
-  }
-
-  // The median over the repetitions of each php.ini size.
-  std::map<std::string, double> medianRatios() const {
-    std::map<std::string, double> medians;
-    for (auto [settings, values] : ratios) {
-      std::sort(values.begin(), values.end());
-      medians[settings] = values[values.size() / 2];
-    }
-    return medians;
-  }
-
-private:
-  std::map<std::string, std::vector<double>> ratios;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  QTemporaryDir root;
-  prefixRoot = root.path();
-  if (!root.isValid() || !makePrefix(prefixRoot)) {
-    std::printf("Skipped: no temporary prefix with executable scripts could be made.\n");
-    return 0;
+  for (const bool realPhp : {false, true}) {
+    if (realPhp && !QFile::exists(debianPhp)) {
+      std::printf("Debian's PHP (%s) is not installed: its figure is left out.\n",
+                  qPrintable(debianPhp));
+      continue;
+    }
+    auto prefix = std::make_unique<Prefix>();
+    prefix->realPhp = realPhp;
+    if (!prefix->folder.isValid() || !makePrefix(prefix->folder.path(), realPhp)) {
+      std::printf("Skipped: no temporary prefix with executable scripts could be made.\n");
+      return 0;
+    }
+    benchmark::RegisterBenchmark(
+        realPhp ? "BM_ReadAgainstFloorInTurn/DebianPhp" : "BM_ReadAgainstFloorInTurn/StandIns",
+        readAgainstFloorInTurn, prefix.get())
+        ->Arg(realisticIniSettings)
+        ->Arg(25)
+        ->UseRealTime()
+        ->MinTime(2.0)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMillisecond);
+    prefixes.push_back(std::move(prefix));
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   std::printf(
-      "\nReading the active installation / its five processes spawned directly "
-      "(target <= 1.10):\n");
-  for (const auto& [settings, ratio] : reporter.medianRatios()) {
-    std::printf("  php.ini of %s settings: %.3f\n", settings.c_str(), ratio);
+      "\nReading the active installation / its five processes spawned directly, median of "
+      "the pairs:\n");
+  const FigureTarget target = FigureTarget::atMost(1.10, "<= 1.10");
+  for (const auto& prefix : prefixes) {
+    for (const int settings : {realisticIniSettings, 25}) {
+      const std::string name = figureName(*prefix, settings);
+      if (PairedRatios::pairCount(name) == 0) {
+        continue;
+      }
+      printFigure(std::string(prefix->realPhp ? "Debian's PHP 8.2" : "sh stand-ins") +
+                      ", php.ini of " + std::to_string(settings) + " settings",
+                  PairedRatios::median(name), target);
+    }
   }
   benchmark::Shutdown();
   return 0;

@@ -7,14 +7,11 @@
 #include "base/process/real_command.h"
 #include "base/process/real_shell.h"
 
-#include "support/median_time_reporter.h"
+#include "support/paired_ratios.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -63,71 +60,85 @@ void spawnAndRead(const char* path, char* const* argv) {
   waitpid(pid, &status, 0);
 }
 
-void BM_BashSpawnFloor(benchmark::State& state) {
-  const QByteArray shell = PlatformDialect::commandShell().toUtf8();
-  QByteArray text = (QStringLiteral("export PATH=") + Paths::binPath() +
-                     QStringLiteral(":$PATH && ") + trivialCommand)
-                        .toUtf8();
-  std::vector<QByteArray> words = {shell, "--noprofile", "-norc", "--login", "-c", text};
+// The argument vector of bash running `command` as the real shell would, minus the login files.
+class BashInvocation {
+public:
+  explicit BashInvocation(const QString& command)
+      : shell(PlatformDialect::commandShell().toUtf8()),
+        words{shell,
+              "--noprofile",
+              "-norc",
+              "--login",
+              "-c",
+              (QStringLiteral("export PATH=") + Paths::binPath() + QStringLiteral(":$PATH && ") +
+               command)
+                  .toUtf8()} {
+    for (QByteArray& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+  }
+
+  void run() { spawnAndRead(shell.constData(), argv.data()); }
+
+private:
+  QByteArray shell;
+  std::vector<QByteArray> words;
   std::vector<char*> argv;
-  for (QByteArray& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  for (auto _ : state) {
-    spawnAndRead(shell.constData(), argv.data());
-  }
-}
+};
 
-void BM_RealShellCapture(benchmark::State& state) {
-  RealShell shell(PlatformDialect::commandShell(), QString());
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(shell.capture(trivialCommand));
-  }
-}
-
-void BM_BareSpawnTrue(benchmark::State& state) {
+void spawnTrue() {
   char path[] = "/bin/true";
   char* argv[] = {path, nullptr};
-  for (auto _ : state) {
-    pid_t pid = -1;
-    if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0) {
-      std::abort();
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0) {
+    std::abort();
   }
+  int status = 0;
+  waitpid(pid, &status, 0);
 }
 
-void BM_RealCommandTrue(benchmark::State& state) {
+void BM_ShellAgainstBashSpawnInTurn(benchmark::State& state) {
+  BashInvocation floor(trivialCommand);
+  RealShell shell(PlatformDialect::commandShell(), QString());
+  PairedRatios::run(
+      state, "shell", [&floor] { floor.run(); },
+      [&shell] {
+        benchmark::DoNotOptimize(shell.capture(trivialCommand));
+        return true;
+      });
+}
+
+void BM_CommandAgainstBareSpawnInTurn(benchmark::State& state) {
   RealCommand command;
   const QString path = QStringLiteral("/bin/true");
-  for (auto _ : state) {
+  PairedRatios::run(state, "command", spawnTrue, [&command, &path] {
     benchmark::DoNotOptimize(command.execute(path, {}, false));
-  }
+    return true;
+  });
 }
 
-// Pairs run next to each other so that a busy machine weighs on both sides alike.
-BENCHMARK(BM_BashSpawnFloor)->UseRealTime()->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_RealShellCapture)->UseRealTime()->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_BareSpawnTrue)->UseRealTime()->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_RealCommandTrue)->UseRealTime()->MinTime(1.0)->Repetitions(5);
-
+BENCHMARK(BM_ShellAgainstBashSpawnInTurn)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandAgainstBareSpawnInTurn)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  MedianTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double shellRatio =
-      reporter.median("BM_RealShellCapture") / reporter.median("BM_BashSpawnFloor");
-  const double commandRatio =
-      reporter.median("BM_RealCommandTrue") / reporter.median("BM_BareSpawnTrue");
-  std::printf("\nRealShell::capture / bash spawn floor:        %.3f (target <= 1.15)\n",
-              shellRatio);
-  std::printf("RealCommand::execute / bare posix_spawn+wait: %.3f (target <= 1.15)\n",
-              commandRatio);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nOur process layer / the same child started by hand, median of the pairs:\n");
+  const FigureTarget target = FigureTarget::atMost(1.15, "<= 1.15");
+  printFigure("RealShell::capture / bash spawn floor", PairedRatios::median("shell"), target);
+  printFigure("RealCommand::execute / bare posix_spawn+wait", PairedRatios::median("command"),
+              target);
   benchmark::Shutdown();
   return 0;
 }

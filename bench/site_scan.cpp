@@ -1,7 +1,7 @@
 // The scan of Valet's sites and proxies on a real folder, against a floor that makes the same
 // file-system calls (existence tests, link reads, listings and file reads) in a plain loop with
 // no parsing and no objects; and the scan of 5,000 sites against that of 500, which should be ten
-// times as long.
+// times as long. Both are measured in pairs, one side right after the other.
 
 #include "base/files/active_file_system.h"
 #include "base/files/file_system_protocol.h"
@@ -12,7 +12,7 @@
 #include "valet/valet.h"
 #include "valet/valet_scanner.h"
 
-#include "support/median_time_reporter.h"
+#include "support/paired_ratios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -196,26 +195,45 @@ std::size_t floorScan(const SiteFixture& fixture) {
   return bytes;
 }
 
-void scanBenchmark(benchmark::State& state, int count) {
-  SiteFixture& fixture = *fixtures().at(count);
-  fixture.activate();
-  for (auto _ : state) {
-    Valet::shared().reloadSites();
-    benchmark::DoNotOptimize(Valet::shared().sites().size());
-  }
-  if (Valet::shared().sites().size() != count || Valet::shared().proxies().size() != count / 10) {
-    state.SkipWithError("the scan did not find every site and proxy");
-  }
+// One scan of the fixture's sites; false when it did not find every site and proxy.
+bool scan(SiteFixture& fixture) {
+  Valet::shared().reloadSites();
+  return Valet::shared().sites().size() == fixture.count &&
+         Valet::shared().proxies().size() == fixture.count / 10;
 }
 
-void floorBenchmark(benchmark::State& state, int count) {
-  SiteFixture& fixture = *fixtures().at(count);
+// The floor, then the scan, of 5,000 sites.
+void BM_ScanAgainstFloorInTurn(benchmark::State& state) {
+  SiteFixture& fixture = *fixtures().at(5000);
   fixture.activate();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(floorScan(fixture));
-  }
+  PairedRatios::run(
+      state, "floor", [&fixture] { benchmark::DoNotOptimize(floorScan(fixture)); },
+      [&fixture] { return scan(fixture); });
 }
 
+// The scan of 500 sites, then that of 5,000; making each fixture the active one is not timed.
+void BM_ScanOf5000AgainstScanOf500InTurn(benchmark::State& state) {
+  SiteFixture& small = *fixtures().at(500);
+  SiteFixture& large = *fixtures().at(5000);
+  PairedRatios::Recorder pairs(state, "linear");
+  for (auto _ : state) {
+    state.PauseTiming();
+    small.activate();
+    state.ResumeTiming();
+    bool found = false;
+    pairs.reference([&] { found = scan(small); });
+    if (!found) {
+      state.SkipWithError("the scan did not find every site and proxy");
+      return;
+    }
+    state.PauseTiming();
+    large.activate();
+    state.ResumeTiming();
+    if (!pairs.measured([&] { return scan(large); })) {
+      return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -228,33 +246,23 @@ int main(int argc, char** argv) {
   for (const int count : {500, 5000}) {
     fixtures().emplace(count, std::make_unique<SiteFixture>(count));
   }
-  // Pairs run next to each other so that a busy machine weighs on both sides alike.
-  const std::pair<const char*, int> floors[] = {{"BM_FloorScan/500", 500},
-                                                {"BM_FloorScan/5000", 5000}};
-  const std::pair<const char*, int> scans[] = {{"BM_SiteScan/500", 500},
-                                               {"BM_SiteScan/5000", 5000}};
-  for (int i = 0; i < 2; ++i) {
-    benchmark::RegisterBenchmark(floors[i].first, floorBenchmark, floors[i].second)
-        ->UseRealTime()
-        ->MinTime(1.0)
-        ->Repetitions(5)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(scans[i].first, scanBenchmark, scans[i].second)
-        ->UseRealTime()
-        ->MinTime(1.0)
-        ->Repetitions(5)
-        ->Unit(benchmark::kMillisecond);
-  }
-  MedianTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double floorRatio =
-      reporter.median("BM_SiteScan/5000") / reporter.median("BM_FloorScan/5000");
-  const double linearRatio =
-      reporter.median("BM_SiteScan/5000") / reporter.median("BM_SiteScan/500");
-  std::printf("\nValet::reloadSites / file-system floor, 5,000 sites: %.3f (target <= 2.0)\n",
-              floorRatio);
-  std::printf("Valet::reloadSites, 5,000 sites / 500 sites:        %.3f (target 9 to 11)\n",
-              linearRatio);
+  benchmark::RegisterBenchmark("BM_ScanAgainstFloorInTurn/5000", BM_ScanAgainstFloorInTurn)
+      ->UseRealTime()
+      ->MinTime(2.0)
+      ->Repetitions(5)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ScanOf5000AgainstScanOf500InTurn",
+                               BM_ScanOf5000AgainstScanOf500InTurn)
+      ->UseRealTime()
+      ->MinTime(2.0)
+      ->Repetitions(5)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nThe Valet site scan, median of the pairs:\n");
+  printFigure("Valet::reloadSites / file-system floor, 5,000 sites", PairedRatios::median("floor"),
+              FigureTarget::atMost(2.0, "<= 2.0"));
+  printFigure("Valet::reloadSites, 5,000 sites / 500 sites", PairedRatios::median("linear"),
+              FigureTarget::between(9.0, 11.0, "9 to 11"));
   fixtures().clear();
   benchmark::Shutdown();
   return 0;

@@ -21,3 +21,5 @@ if(CORVANE_SANITIZE_THREAD)
   target_compile_options(corvane_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(corvane_sanitizers INTERFACE -fsanitize=thread)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)

@@ -6,11 +6,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // One ini file of the active PHP installation, parsed into its lines, its key table and its
 // extension lines. The active installation, the menu and the presets share one object (through
@@ -79,10 +81,20 @@ public:
                                    const QString& newValue);
 
 private:
+  // One key's line, as views into the state's text, which never changes while the state holds
+  // it: the parse makes no string of its own, and a value becomes one only when it is asked for.
+  struct Entry {
+    qsizetype lineIndex;
+    QStringView section;
+    QStringView key;
+    QStringView value;
+  };
+
+  // The text is kept whole and the lines are cut from it only when asked for.
   struct State {
-    QStringList lines;
+    QString text;
     QList<std::shared_ptr<PhpExtension>> extensions;
-    Content content;
+    std::vector<Entry> entries;  // in line order
   };
 
   State parsed(const QString& text) const;

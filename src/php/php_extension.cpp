@@ -3,9 +3,9 @@
 #include "base/files/active_file_system.h"
 #include "base/files/file_system_error.h"
 #include "base/log.h"
-#include "base/text/platform_regex.h"
 #include "base/process/sed_in_place.h"
 #include "base/test_mode.h"
+#include "base/text/platform_regex.h"
 #include "php/ini_edit_lock.h"
 #include "php/main_menu_protocol.h"
 
@@ -19,6 +19,26 @@ const QRegularExpression& extensionLinePattern() {
   static const QRegularExpression pattern = platformRegex(QStringLiteral(
       R"re(^(extension|zend_extension|;(\s?)extension|;(\s?)zend_extension)(\s?)(=)(\s?)(?<name>["]?(?:\/?.\/?)+(?:\.so)"?)$)re"));
   return pattern;
+}
+
+// What every extension line begins with, whatever follows: the ini parse asks for each line of
+// every file, and nearly all of them fail here without the pattern being run.
+bool mayBeExtensionLine(QStringView line) {
+  const auto namesDirective = [](QStringView text) {
+    if (text.isEmpty()) {
+      return false;
+    }
+    if (text.front() == QLatin1Char('e')) {
+      return text.startsWith(u"extension");
+    }
+    return text.front() == QLatin1Char('z') && text.startsWith(u"zend_extension");
+  };
+  if (namesDirective(line)) {
+    return true;
+  }
+  // ";" and at most one blank of any kind before the directive.
+  return line.startsWith(u';') &&
+         (namesDirective(line.sliced(1)) || (line.size() > 1 && namesDirective(line.sliced(2))));
 }
 
 QString nameFromGroup(QString group) {
@@ -87,19 +107,26 @@ QList<std::shared_ptr<PhpExtension>> PhpExtension::from(const QStringList& lines
                                                         const QString& file) {
   QList<std::shared_ptr<PhpExtension>> extensions;
   for (const QString& line : lines) {
-    if (!isExtensionLine(line)) {
-      continue;
-    }
-    auto extension = std::make_shared<PhpExtension>(line, file);
-    if (!extension->name().isEmpty()) {
+    if (auto extension = fromLine(line, file)) {
       extensions.append(std::move(extension));
     }
   }
   return extensions;
 }
 
-bool PhpExtension::isExtensionLine(const QString& line) {
-  return extensionLinePattern().match(line).hasMatch();
+std::shared_ptr<PhpExtension> PhpExtension::fromLine(QStringView line, const QString& file) {
+  if (!isExtensionLine(line)) {
+    return nullptr;
+  }
+  auto extension = std::make_shared<PhpExtension>(line.toString(), file);
+  if (extension->name().isEmpty()) {
+    return nullptr;
+  }
+  return extension;
+}
+
+bool PhpExtension::isExtensionLine(QStringView line) {
+  return mayBeExtensionLine(line) && extensionLinePattern().match(line).hasMatch();
 }
 
 QString PhpExtension::toggledLine(const QString& line) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <memory>
 #include <mutex>
@@ -18,11 +19,13 @@ public:
   // One object for each extension line of `lines`, in line order. A line whose name part names
   // no file (such as "extension=/.so") is left out.
   static QList<std::shared_ptr<PhpExtension>> from(const QStringList& lines, const QString& file);
+  // The object for one line, or nothing when `from` would leave the line out.
+  static std::shared_ptr<PhpExtension> fromLine(QStringView line, const QString& file);
 
   // Whether the whole line, untrimmed, loads an extension: "extension" or "zend_extension", maybe
   // after ";" and one blank, then "=" with at most one blank on each side, then a ".so" file,
   // maybe in double quotes, and nothing after it.
-  static bool isExtensionLine(const QString& line);
+  static bool isExtensionLine(QStringView line);
 
   QString file() const;
   QString line() const;

@@ -10,6 +10,11 @@ struct LevelCase {
   const char* name;
 };
 
+// The case's name, so that a failure names the case and not its bytes.
+void PrintTo(const LevelCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class LogLevelTest : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(LogLevelTest, WritesOnlyWhatTheLevelAllows) {

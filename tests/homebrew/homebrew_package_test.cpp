@@ -68,6 +68,11 @@ struct BrokenCase {
   const char* path;  // where the error points, empty for the document as a whole
 };
 
+// The fixture's name, so that a failure names the case and not its bytes.
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+  *out << c.fixture;
+}
+
 class BrokenHomebrewJsonTest : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenHomebrewJsonTest, FailsAsAWholeNamingTheMember) {

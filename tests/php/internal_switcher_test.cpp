@@ -27,6 +27,20 @@ using testing::UnorderedElementsAreArray;
 
 namespace {
 
+const char* prefixName(Paths::HomebrewDir dir) {
+  return dir == Paths::HomebrewDir::opt ? "AppleSilicon" : "Intel";
+}
+
+}  // namespace
+
+// The prefix's name in a failure, not its bytes. It stands beside the enumeration (in the global
+// namespace), where GoogleTest's printer looks for it.
+static void PrintTo(Paths::HomebrewDir dir, std::ostream* out) {
+  *out << prefixName(dir);
+}
+
+namespace {
+
 const QString home = QStringLiteral("/Users/nico");
 
 // The in-memory disk, able to refuse a move or a removal.
@@ -295,8 +309,6 @@ TEST(InternalSwitcherVersionsTest, targetFirstThenEachIsolatedVersionOnce) {
 
 INSTANTIATE_TEST_SUITE_P(BothPrefixes, InternalSwitcherTest,
                          testing::Values(Paths::HomebrewDir::opt, Paths::HomebrewDir::usr),
-                         [](const auto& info) {
-                           return info.param == Paths::HomebrewDir::opt ? "AppleSilicon" : "Intel";
-                         });
+                         [](const auto& info) { return prefixName(info.param); });
 
 }  // namespace

@@ -27,6 +27,9 @@ TEST(PhpExtensionTest, RecognisesWholeExtensionLinesOnly) {
       {";extension=imagick.so", "imagick", false},
       {"; extension=imagick.so", "imagick", false},
       {";  extension=imagick.so", nullptr, false},
+      {";\textension=imagick.so", "imagick", false},
+      {";\u00a0zend_extension=xdebug.so", "xdebug", false},  // any one blank, Unicode's too
+      {";;extension=imagick.so", nullptr, false},
       {"zend_extension=\"/a/b/xdebug.so\"", "xdebug", true},
       {"; zend_extension=\"xdebug.so\"", "xdebug", false},
       {"extension=php_sodium.so", "php_sodium", true},

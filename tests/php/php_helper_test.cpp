@@ -182,6 +182,11 @@ struct LinkCase {
   const char* logged;
 };
 
+// The case's name, so that a failure names the case and not its bytes.
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class PhpHelperLinkTest : public PhpHelperTest, public testing::WithParamInterface<LinkCase> {};
 
 TEST_P(PhpHelperLinkTest, LinksOnlyWhereNeededAndAllowed) {

@@ -27,8 +27,9 @@ void MainThreadQueue::post(std::function<void()> call) {
 }
 
 MainThreadQueue* MainThreadQueue::receiverFor(QObject* application) {
-  // Made once, on whichever thread posts first, and handed to the main thread. It is kept for
-  // the whole process, since calls may still be posted while statics are being destroyed.
+  // Made once and kept for the whole process, since calls may still be posted while statics are
+  // being destroyed. The application object makes it on the main thread (see makeReceiver);
+  // only an application made in some other way leaves it to whichever thread posts first.
   static MainThreadQueue* receiver = nullptr;
   if (receiver == nullptr) {
     receiver = new MainThreadQueue;
@@ -36,6 +37,21 @@ MainThreadQueue* MainThreadQueue::receiverFor(QObject* application) {
   }
   return receiver;
 }
+
+void MainThreadQueue::makeReceiver() {
+  const std::lock_guard lock(mutex);
+  receiverFor(QCoreApplication::instance());
+}
+
+// Qt reads the receiver on the main thread before our lock is taken there, and the event that
+// brings it across from a worker rests on Qt's own locks, which the race detectors cannot see:
+// made on the main thread itself, it never crosses.
+namespace {
+void makeMainThreadQueueReceiver() {
+  MainThreadQueue::makeReceiver();
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(makeMainThreadQueueReceiver)
 
 void MainThreadQueue::runNext() {
   std::function<void()> call;

@@ -14,12 +14,16 @@
 class MainThreadQueue : public QObject {
   Q_OBJECT
 
- public:
+public:
   // Queues `call` for the thread of the application object and returns at once. Without an
   // application object the call is dropped unrun (with a log line).
   static void post(std::function<void()> call);
 
- private:
+  // Makes the object the calls are run through; the application object's constructor calls it
+  // on the main thread. Calling it again does nothing.
+  static void makeReceiver();
+
+private:
   MainThreadQueue() = default;
   static MainThreadQueue* receiverFor(QObject* application);
 

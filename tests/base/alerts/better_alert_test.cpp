@@ -82,6 +82,11 @@ struct ResponseCase {
   int expected;
 };
 
+// The case's name, so that a failure names the case and not its bytes.
+void PrintTo(const ResponseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class BetterAlertResponseTest : public BetterAlertTest,
                                 public testing::WithParamInterface<ResponseCase> {};
 

@@ -1,10 +1,11 @@
 #include "base/doubles/testable_configuration.h"
 
-#include "base/process/active_command.h"
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/machine_architecture.h"
 #include "base/paths.h"
+#include "base/process/active_command.h"
+#include "base/process/active_shell.h"
+#include "support/fixtures_dir.h"
 #include "support/scoped_environment_variable.h"
 
 #include "support/thrown_error.h"
@@ -48,7 +49,6 @@ std::string literalPattern(const QString& text) {
   }
   return pattern;
 }
-
 
 TEST(TestableConfigurationTest, LoadsTheSampleAndRoundTrips) {
   const TestableConfiguration configuration = TestableConfiguration::load(fixture);

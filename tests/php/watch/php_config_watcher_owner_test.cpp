@@ -74,6 +74,11 @@ struct DropCase {
   int refreshes;
 };
 
+// The case's name, so that a failure names the case and not its bytes.
+void PrintTo(const DropCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class PhpConfigWatcherDropTest : public PhpConfigWatcherOwnerTest,
                                  public testing::WithParamInterface<DropCase> {};
 

@@ -21,6 +21,11 @@ struct WatchSetCase {
   QStringList watched;
 };
 
+// The case's name, so that a failure names the case and not its bytes.
+void PrintTo(const WatchSetCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class PhpConfigWatcherSetTest : public testing::TestWithParam<WatchSetCase> {};
 
 TEST_P(PhpConfigWatcherSetTest, WatchesPhpIniConfDAndEveryIniPathUnderIt) {
