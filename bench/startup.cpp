@@ -6,7 +6,9 @@
 
 #include "base/process/shell_quote.h"
 #include "fake_homebrew.h"
-#include "support/median_time_reporter.h"
+#include "support/paired_ratios.h"
+
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -72,34 +74,25 @@ QString replayScript() {
 QString script;
 int callCount = 0;
 
-void BM_StartupToReady(benchmark::State& state) {
+// Each pair replays the calls by bash (the reference), then starts Corvane until it is ready; the
+// sandbox is laid anew before each side, outside the timing.
+void BM_StartupAgainstBash(benchmark::State& state) {
+  PairedRatios::Recorder pairs(state, "startup");
   for (auto _ : state) {
-    state.PauseTiming();
     prepare();
-    state.ResumeTiming();
-    if (!startUntilReady()) {
-      state.SkipWithError("corvane did not become ready");
+    pairs.reference([] {
+      QProcess bash;
+      bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script});
+      bash.waitForFinished(-1);
+    });
+    prepare();
+    if (!pairs.measured([] { return startUntilReady(); })) {
       return;
     }
   }
-  script = replayScript();
-  callCount = static_cast<int>(FakeHomebrew::calls().size());
-  state.counters["calls"] = callCount;
 }
 
-void BM_SameCallsByBash(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    prepare();
-    state.ResumeTiming();
-    QProcess bash;
-    bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script});
-    bash.waitForFinished(-1);
-  }
-}
-
-BENCHMARK(BM_StartupToReady)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BM_SameCallsByBash)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_StartupAgainstBash)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 }  // namespace
 
@@ -111,15 +104,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   setenv("CORVANE_FAKE_DELAY", callDelay, 1);
+  // One start first, to learn which brew and valet calls the start-up makes.
+  prepare();
+  if (!startUntilReady()) {
+    std::printf("corvane did not become ready\n");
+    return 0;
+  }
+  script = replayScript();
+  callCount = static_cast<int>(FakeHomebrew::calls().size());
   benchmark::Initialize(&argc, argv);
-  MedianTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double startup = reporter.median("BM_StartupToReady");
-  const double bash = reporter.median("BM_SameCallsByBash");
-  std::printf(
-      "\nstart-up to ready: %.0f ms; its %d brew and valet calls in a row by bash: %.0f ms; "
-      "ratio %.2f (judged: at most 1.15)\n",
-      startup, callCount, bash, startup / bash);
+  benchmark::RunSpecifiedBenchmarks();
+  printFigure("start-up to ready against its " + std::to_string(callCount) +
+                  " brew and valet calls in a row by bash",
+              PairedRatios::median("startup"), FigureTarget::atMost(1.15, "<= 1.15"));
   benchmark::Shutdown();
   return 0;
 }
