@@ -227,9 +227,9 @@ TEST(ValetRepairRestarts, NameThePrefixOfTheMachine) {
     const QString brew = Paths::text(prefix) + QStringLiteral("/bin/brew");
     EXPECT_EQ(
         shell->commands(),
-        (QStringList{QStringLiteral("sudo ") + brew + QStringLiteral(" services restart dnsmasq"),
+        (QStringList{QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'dnsmasq'"),
                      QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'php@8.1'"),
-                     QStringLiteral("sudo ") + brew + QStringLiteral(" services restart nginx")}));
+                     QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'nginx'")}));
   }
 }
 
