@@ -52,6 +52,7 @@ void MainMenu::switchToPhpVersion(const QString& version) {
     return;
   }
   setBusyImage();
+  rebuildMenu();
   php.setDelegate(switchDelegate);
   Jobs::run(
       [road, version, claim = std::move(claim)]() mutable {

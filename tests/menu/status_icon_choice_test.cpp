@@ -1,5 +1,5 @@
-#include "menu/icon_state.h"
-#include "menu/status_icon_source.h"
+#include "menu/menu_bar_icon.h"
+#include "menu/status_icon_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ struct IconCase {
   bool fullVersion;
   const char* version;  // null for none
   const char* iconType;
-  IconState expected;
+  StatusIconChoice::Kind kind;
+  const char* text;
 };
 
 void PrintTo(const IconCase& iconCase, std::ostream* out) {
@@ -23,40 +24,37 @@ class IconChoice : public testing::TestWithParam<IconCase> {};
 
 TEST_P(IconChoice, TheFirstRuleThatAppliesWins) {
   const IconCase& c = GetParam();
-  const auto version =
-      c.version ? std::optional(VersionNumber::make(QString::fromLatin1(c.version))) : std::nullopt;
-  const IconState state = IconState::choose(c.busy, c.dynamicIcon, c.fullVersion, version,
-                                            QString::fromLatin1(c.iconType));
-  EXPECT_EQ(state, c.expected);
+  StatusIconState state;
+  state.busy = c.busy;
+  state.dynamicIcon = c.dynamicIcon;
+  state.fullVersion = c.fullVersion;
+  state.iconType = QString::fromLatin1(c.iconType);
+  if (c.version) {
+    state.version = VersionNumber::make(QString::fromLatin1(c.version));
+  }
+  const StatusIconChoice choice = StatusIconChoice::decide(state);
+  EXPECT_EQ(choice.kind, c.kind);
+  EXPECT_EQ(choice.text, QString::fromLatin1(c.text));
+  if (c.kind == StatusIconChoice::Kind::textWithLogo) {
+    EXPECT_EQ(choice.iconType, state.iconType);
+  }
   EXPECT_FALSE(statusIcon(state).isNull());
 }
 
-using Kind = IconState::Kind;
+using Kind = StatusIconChoice::Kind;
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, IconChoice,
     testing::Values(
-        IconCase{
-            "busyWinsOverEverything", true, false, true, "8.1.2", "none", {Kind::busy, {}, {}}},
-        IconCase{"dynamicOff", false, false, true, "8.1.2", "php", {Kind::staticIcon, {}, {}}},
-        IconCase{"noVersion", false, true, false, nullptr, "php", {Kind::staticIcon, {}, {}}},
-        IconCase{
-            "majorMinor", false, true, false, "8.1.2", "php", {Kind::textWithLogo, "8.1", "php"}},
-        IconCase{"fullVersionWithoutPatch",
-                 false,
-                 true,
-                 true,
-                 "8.1",
-                 "elephant",
-                 {Kind::textWithLogo, "8.1.0", "elephant"}},
-        IconCase{"textAlone", false, true, false, "8.3.4", "none", {Kind::text, "8.3", "none"}},
-        IconCase{"unknownTypeGoesToTheLogoDrawing",
-                 false,
-                 true,
-                 false,
-                 "8.3.4",
-                 "mammoth",
-                 {Kind::textWithLogo, "8.3", "mammoth"}}),
+        IconCase{"busyWinsOverEverything", true, false, true, "8.1.2", "none", Kind::busyImage, ""},
+        IconCase{"dynamicOff", false, false, true, "8.1.2", "php", Kind::staticImage, ""},
+        IconCase{"noVersion", false, true, false, nullptr, "php", Kind::staticImage, ""},
+        IconCase{"majorMinor", false, true, false, "8.1.2", "php", Kind::textWithLogo, "8.1"},
+        IconCase{"fullVersionWithoutPatch", false, true, true, "8.1", "elephant",
+                 Kind::textWithLogo, "8.1.0"},
+        IconCase{"textAlone", false, true, false, "8.3.4", "none", Kind::text, "8.3"},
+        IconCase{"unknownTypeGoesToTheLogoDrawing", false, true, false, "8.3.4", "mammoth",
+                 Kind::textWithLogo, "8.3"}),
     [](const testing::TestParamInfo<IconCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
