@@ -6,9 +6,9 @@
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"
 #include "menu/menu_action_routes.h"
+#include "menu/menu_bar_icon.h"
 #include "menu/menu_renderer.h"
 #include "menu/menu_service_actions.h"
-#include "menu/menu_bar_icon.h"
 #include "menu/menu_switch_delegate.h"
 #include "menu/status_menu.h"
 #include "php/php_env.h"
@@ -249,20 +249,34 @@ void MainMenu::menuDidClose() {
 }
 
 // The engine's requests run the same handlers as the menu's entries.
-void MainMenu::stopValetServices() { routes.perform(MenuAction::stopValetServices, {}); }
+void MainMenu::stopValetServices() {
+  routes.perform(MenuAction::stopValetServices, {});
+}
 
-void MainMenu::restartValetServices() { routes.perform(MenuAction::restartValetServices, {}); }
+void MainMenu::restartValetServices() {
+  routes.perform(MenuAction::restartValetServices, {});
+}
 
-void MainMenu::restartDnsMasq() { routes.perform(MenuAction::restartDnsMasq, {}); }
+void MainMenu::restartDnsMasq() {
+  routes.perform(MenuAction::restartDnsMasq, {});
+}
 
-void MainMenu::openActiveConfigFolder() { routes.perform(MenuAction::openActiveConfigFolder, {}); }
+void MainMenu::openActiveConfigFolder() {
+  routes.perform(MenuAction::openActiveConfigFolder, {});
+}
 
 void MainMenu::openGlobalComposerFolder() {
   routes.perform(MenuAction::openGlobalComposerFolder, {});
 }
 
-void MainMenu::openValetConfigFolder() { routes.perform(MenuAction::openValetConfigFolder, {}); }
+void MainMenu::openValetConfigFolder() {
+  routes.perform(MenuAction::openValetConfigFolder, {});
+}
 
-void MainMenu::openPhpInfo() { routes.perform(MenuAction::openPhpInfo, {}); }
+void MainMenu::openPhpInfo() {
+  routes.perform(MenuAction::openPhpInfo, {});
+}
 
-void MainMenu::openMenuFromHotkey() { popUp(); }
+void MainMenu::openMenuFromHotkey() {
+  popUp();
+}

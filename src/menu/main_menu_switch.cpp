@@ -54,11 +54,9 @@ void MainMenu::switchToPhpVersion(const QString& version) {
   setBusyImage();
   rebuildMenu();
   php.setDelegate(switchDelegate);
-  Jobs::run(
-      [road, version, claim = std::move(claim)]() mutable {
-        road.switchAndWait(version, std::move(claim));
-      },
-      JobPriority::userInitiated);
+  Jobs::run([road, version,
+             claim = std::move(claim)]() mutable { road.switchAndWait(version, std::move(claim)); },
+            JobPriority::userInitiated);
 }
 
 void MainMenu::switchDidComplete(const QString& version) {
@@ -104,9 +102,10 @@ void MainMenu::completeSwitch(const QString& version) {
 }
 
 void MainMenu::postVersionChangedNotification(const QString& version) {
-  LocalNotification::send(localized(QStringLiteral("notification.version_changed_title"), {version}),
-                          localized(QStringLiteral("notification.version_changed_desc"), {version}),
-                          PreferenceName::notifyAboutVersionChange);
+  LocalNotification::send(
+      localized(QStringLiteral("notification.version_changed_title"), {version}),
+      localized(QStringLiteral("notification.version_changed_desc"), {version}),
+      PreferenceName::notifyAboutVersionChange);
   Jobs::onMainThread([self = alive()] {
     if (self) {
       self->checkPhpFpm();
@@ -229,8 +228,9 @@ void MainMenu::switchIfAvailable(const QString& version) {
     Log::warning(QStringLiteral("PHP ") + version +
                  QStringLiteral(" is not available, so no switch was started."));
     BetterAlert()
-        .withInformation("alert.php_switch_unavailable.title",
-                         AlertText(QStringLiteral("alert.php_switch_unavailable.subtitle"), {version}))
+        .withInformation(
+            "alert.php_switch_unavailable.title",
+            AlertText(QStringLiteral("alert.php_switch_unavailable.subtitle"), {version}))
         .withPrimary("alert.php_switch_unavailable.ok")
         .show();
   });

@@ -111,9 +111,9 @@ void rollbackPreset(const QPointer<MainMenu>& menu, const PresetApplication& app
   }
   bool confirmed = false;
   BetterAlert()
-      .withInformation("alert.revert_description.title",
-                       AlertText(QStringLiteral("alert.revert_description.subtitle"),
-                                 {revertText(*revert)}))
+      .withInformation(
+          "alert.revert_description.title",
+          AlertText(QStringLiteral("alert.revert_description.subtitle"), {revertText(*revert)}))
       .withSecondary("alert.revert_description.cancel")
       .withPrimary("alert.revert_description.ok",
                    [&confirmed](BetterAlertVC& shown) {

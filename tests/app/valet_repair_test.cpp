@@ -225,11 +225,11 @@ TEST(ValetRepairRestarts, NameThePrefixOfTheMachine) {
     const ActiveShell::Override guard(shell);
     ValetRepair::restartValetServices(HomebrewFormula(QStringLiteral("php@8.1"), true));
     const QString brew = Paths::text(prefix) + QStringLiteral("/bin/brew");
-    EXPECT_EQ(
-        shell->commands(),
-        (QStringList{QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'dnsmasq'"),
-                     QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'php@8.1'"),
-                     QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'nginx'")}));
+    EXPECT_EQ(shell->commands(),
+              (QStringList{
+                  QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'dnsmasq'"),
+                  QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'php@8.1'"),
+                  QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'nginx'")}));
   }
 }
 

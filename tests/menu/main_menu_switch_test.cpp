@@ -2,12 +2,12 @@
 
 #include "app/active_notification_poster.h"
 #include "app/stats.h"
-#include "valet/valet.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/text/localization.h"
 #include "support/captured_log.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_notification_poster.h"
+#include "valet/valet.h"
 
 #include <condition_variable>
 #include <future>
@@ -82,7 +82,8 @@ protected:
         QStringLiteral("ls /usr/local/opt | grep php@"),
         {{FakeShellOutput{0, QStringLiteral("php@") + versions.join(QStringLiteral("\nphp@"))}}});
     for (const QString& version : versions) {
-      environment.addFile(QStringLiteral("/usr/local/opt/php@") + version + QStringLiteral("/bin/php"));
+      environment.addFile(QStringLiteral("/usr/local/opt/php@") + version +
+                          QStringLiteral("/bin/php"));
     }
     Valet valet;
     valet.setVersion(VersionNumber{4, 0, 0});
@@ -90,7 +91,8 @@ protected:
     // The helper scripts are written in jobs of their own.
     for (const QString& version : versions) {
       const QString script = TestableFileSystem::defaultHomeDirectory() +
-                             QStringLiteral("/.config/corvane/bin/cv") + QString(version).remove('.');
+                             QStringLiteral("/.config/corvane/bin/cv") +
+                             QString(version).remove('.');
       ASSERT_TRUE(pumpEventsUntil([&] { return environment.files->isExecutableFile(script); }));
     }
     ASSERT_EQ(php->availablePhpVersions(), versions);
@@ -143,7 +145,8 @@ protected:
 
   // Until the completion's last main-thread step has run.
   bool settled(const QString& lastEvent) {
-    const bool done = pumpEventsUntil([this, lastEvent] { return events.all().contains(lastEvent); });
+    const bool done =
+        pumpEventsUntil([this, lastEvent] { return events.all().contains(lastEvent); });
     drain();
     return done;
   }
@@ -157,7 +160,9 @@ protected:
   }
 
   QString lastGlobalVersion() const {
-    return environment.defaults->storedValues().value(PreferenceKey::lastGlobalPhpVersion).toString();
+    return environment.defaults->storedValues()
+        .value(PreferenceKey::lastGlobalPhpVersion)
+        .toString();
   }
 
   Events events;
@@ -208,8 +213,8 @@ TEST_F(MenuSwitchTest, AValidatedSwitchIsRememberedAnnouncedAndChecked) {
 
   const QStringList all = events.all();
   // The machine steps hold the busy state; the reload after them does not.
-  EXPECT_EQ(all.mid(0, 4), (QStringList{"switch 8.2 (busy)", "read (busy)", "watchers",
-                                        "domains (idle)"}));
+  EXPECT_EQ(all.mid(0, 4),
+            (QStringList{"switch 8.2 (busy)", "read (busy)", "watchers", "domains (idle)"}));
   EXPECT_EQ(lastGlobalVersion(), QStringLiteral("8.2"));
   ASSERT_EQ(poster->notifications().size(), 1U);
   EXPECT_EQ(poster->notifications()[0].title,
@@ -300,11 +305,11 @@ TEST_F(MenuSwitchTest, PlatformIssuesOfferTheUpdateWhichChecksAgain) {
   alerts->answerWith({Role::primary});
   choose(QStringLiteral("8.2"));
   ASSERT_TRUE(pumpEventsUntil([this] { return static_cast<bool>(composerDone); }));
-  ASSERT_EQ(alertTitles(),
-            QStringList{localized("alert.global_composer_platform_issues.title")});
+  ASSERT_EQ(alertTitles(), QStringList{localized("alert.global_composer_platform_issues.title")});
   const BetterAlertContent& alert = alerts->alerts()[0];
   EXPECT_TRUE(alert.shows(Role::secondary));  // dismiss
-  EXPECT_EQ(alert.secondary.text, localized("alert.global_composer_platform_issues.buttons.dismiss"));
+  EXPECT_EQ(alert.secondary.text,
+            localized("alert.global_composer_platform_issues.buttons.dismiss"));
   EXPECT_EQ(alert.tertiary.text, localized("alert.global_composer_platform_issues.buttons.quit"));
   EXPECT_TRUE(events.all().contains(QStringLiteral("composer notify")));
 
@@ -333,11 +338,13 @@ TEST_F(MenuSwitchTest, OnlyAnAvailableVersionIsSwitchedToFromOutside) {
   menu->switchIfAvailable(QStringLiteral("7.4"));
   drain();
   EXPECT_EQ(alertTitles(), QStringList{localized("alert.php_switch_unavailable.title")});
-  EXPECT_EQ(alerts->alerts()[0].subtitle, localized("alert.php_switch_unavailable.subtitle", {"7.4"}));
+  EXPECT_EQ(alerts->alerts()[0].subtitle,
+            localized("alert.php_switch_unavailable.subtitle", {"7.4"}));
   EXPECT_TRUE(events.all().isEmpty());
 
   // From a job, as the URL command calls it.
-  auto asked = Jobs::run([target = menu.get()] { target->switchIfAvailable(QStringLiteral("8.2")); });
+  auto asked =
+      Jobs::run([target = menu.get()] { target->switchIfAvailable(QStringLiteral("8.2")); });
   ASSERT_TRUE(pumpEventsUntilReady(asked));
   ASSERT_TRUE(settled(QStringLiteral("php-fpm check")));
   EXPECT_EQ(events.all().first(), QStringLiteral("switch 8.2 (busy)"));

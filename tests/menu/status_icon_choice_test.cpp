@@ -1,5 +1,5 @@
-#include "menu/menu_bar_icon.h"
 #include "menu/status_icon_choice.h"
+#include "menu/menu_bar_icon.h"
 
 #include <gtest/gtest.h>
 
