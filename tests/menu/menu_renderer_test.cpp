@@ -1,6 +1,6 @@
-#include "menu/menu_renderer.h"
 #include "menu/header_view.h"
 #include "menu/limits_view_model.h"
+#include "menu/menu_renderer.h"
 #include "menu/services_view.h"
 #include "menu/stats_view.h"
 #include "menu/status_menu.h"
