@@ -159,9 +159,9 @@ TEST_F(ValetRepairTest, SwitchesRestartsInOrderAndReportsAVersionThatWasAlreadyT
   EXPECT_EQ(events.all(), (QStringList{QStringLiteral("switch 8.2 (busy)"),
                                        QStringLiteral("re-read"), QStringLiteral("validate 8.2")}));
   EXPECT_EQ(shell->commands(),
-            (QStringList{QStringLiteral("sudo /usr/local/bin/brew services restart dnsmasq"),
+            (QStringList{QStringLiteral("sudo /usr/local/bin/brew services restart 'dnsmasq'"),
                          QStringLiteral("sudo /usr/local/bin/brew services restart 'php'"),
-                         QStringLiteral("sudo /usr/local/bin/brew services restart nginx")}));
+                         QStringLiteral("sudo /usr/local/bin/brew services restart 'nginx'")}));
   EXPECT_EQ(menu->calls(),
             (QStringList{QStringLiteral("setBusyImage"), QStringLiteral("rebuildMenu"),
                          QStringLiteral("refreshIcon"), QStringLiteral("rebuildMenu")}));
