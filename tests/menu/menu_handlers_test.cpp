@@ -7,6 +7,8 @@
 #include "base/text/constants.h"
 #include "base/text/localization.h"
 #include "homebrew/homebrew_formula.h"
+#include "php/preset_applier.h"
+#include "php/preset_environment.h"
 #include "php/preset_helper.h"
 #include "php/preset_texts.h"
 #include "support/captured_log.h"
@@ -177,6 +179,48 @@ TEST_F(MenuHandlerTest, APresetIsAppliedInTheBackground) {
   EXPECT_TRUE(recorded().isEmpty());
   ASSERT_TRUE(pumpEventsUntil([this] { return !recorded().isEmpty(); }));
   EXPECT_EQ(recorded(), QStringList{"apply Laravel"});
+}
+
+// The installed 8.1 and its ini files; a switch would be a fault here.
+class OneVersionPresetEnvironment : public PresetEnvironment {
+public:
+  explicit OneVersionPresetEnvironment(PhpEnv& php) : php(php) {}
+  std::optional<QString> currentVersion() const override { return QStringLiteral("8.1"); }
+  IniFiles currentIniFiles() const override { return php.currentInstall()->iniFiles(); }
+  QStringList availablePhpVersions() const override { return {QStringLiteral("8.1")}; }
+  PhpBusyClaim claimSwitch() override { return PhpBusyClaim(php); }
+  void switchAndWait(const QString& version, PhpBusyClaim) override {
+    ADD_FAILURE() << "switched to " << version.toStdString();
+  }
+  void restartPhpFpmAndWait() override { ++restarts; }
+
+  PhpEnv& php;
+  std::atomic<int> restarts{0};
+};
+
+TEST_F(MenuHandlerTest, APresetNamingWhatIsNotInstalledIsReportedAndLeavesTheMenuIdle) {
+  const auto presets = std::make_shared<OneVersionPresetEnvironment>(*php);
+  MainMenuSeams given = seams();
+  given.applyPreset = [presets](const Preset& preset) { PresetApplier(presets).apply(preset); };
+  menu = std::make_unique<MainMenu>(*php, Preferences::shared(), std::move(given),
+                                    menu_outline::keyLocalizer());
+  Preset missingVersion;
+  missingVersion.name = QStringLiteral("Legacy");
+  missingVersion.version = QStringLiteral("5.6");
+  perform(MenuAction::togglePreset, PresetPayload{missingVersion});
+  ASSERT_TRUE(pumpEventsUntil([this] { return !alerts->alerts().empty(); }));
+  EXPECT_EQ(alerts->alerts()[0].title, localized("alert.php_switch_unavailable.title"));
+
+  Preset missingExtension;
+  missingExtension.name = QStringLiteral("Imaging");
+  missingExtension.extensions.insert(QStringLiteral("imagick"), true);
+  CapturedLog log(Log::Verbosity::warning);
+  perform(MenuAction::togglePreset, PresetPayload{missingExtension});
+  ASSERT_TRUE(pumpEventsUntil([&] { return presets->restarts.load() == 2; }));
+  drain();
+  EXPECT_TRUE(log.qText().contains(QStringLiteral("No ini file loads the extension imagick")));
+  EXPECT_FALSE(php->isBusy.load());
+  EXPECT_EQ(alerts->alerts().size(), 1U);
 }
 
 TEST_F(MenuHandlerTest, TheRevertIsConfirmedAppliedAndConsumed) {
