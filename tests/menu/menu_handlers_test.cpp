@@ -16,6 +16,7 @@
 #include "support/recording_notification_poster.h"
 #include "support/recording_shell.h"
 #include "support/recording_url_opener.h"
+#include "support/recording_windows.h"
 
 #include <mutex>
 
@@ -356,6 +357,30 @@ TEST_F(MenuServiceCommands, RunTheirBrewLinesInOrder) {
         {sudo + "stop " + php, sudo + "stop 'nginx'", sudo + "stop 'dnsmasq'"});
   }
   EXPECT_TRUE(pumpEventsUntil([this] { return poster->notifications().size() == 4; }));
+}
+
+}  // namespace
+
+namespace {
+
+// The application's seams: the window entries reach the windows the application installed.
+TEST_F(MenuHandlerTest, TheApplicationsWindowEntriesOpenItsWindows) {
+  const auto windows = std::make_shared<RecordingWindows>();
+  const ActiveWindows::Override guard(windows);
+  menu =
+      std::make_unique<MainMenu>(*php, Preferences::shared(), MainMenuSeams::applicationDefaults(),
+                                 menu_outline::keyLocalizer());
+  for (const MenuAction action : {MenuAction::openDomainList, MenuAction::openPrefs,
+                                  MenuAction::openWarnings, MenuAction::showWelcomeTour}) {
+    perform(action);
+  }
+  drain();
+  EXPECT_EQ(windows->calls(), (QStringList{"domainList", "preferences", "warnings", "onboarding"}));
+  const MainMenuSeams& seams = menu->menuSeams();
+  EXPECT_EQ(seams.warningCount(), 0);  // nothing evaluated yet
+  seams.setHotkeyPaused(true);         // no hotkey registered: nothing to pause
+  EXPECT_TRUE(static_cast<bool>(seams.checkForUpdates));
+  EXPECT_TRUE(static_cast<bool>(seams.reloadDomainData));
 }
 
 }  // namespace
