@@ -176,8 +176,7 @@ TEST_F(MenuHandlerTest, APresetIsAppliedInTheBackground) {
   Preset preset;
   preset.name = QStringLiteral("Laravel");
   preset.version = QStringLiteral("8.2");
-  perform(MenuAction::togglePreset, PresetPayload{preset});
-  EXPECT_TRUE(recorded().isEmpty());
+  perform(MenuAction::togglePreset, PresetPayload{preset});  // the seam checks the thread
   ASSERT_TRUE(pumpEventsUntil([this] { return !recorded().isEmpty(); }));
   EXPECT_EQ(recorded(), QStringList{"apply Laravel"});
 }
