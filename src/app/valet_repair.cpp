@@ -128,12 +128,16 @@ void ValetRepair::repair(const QString& alias) const {
 }
 
 void ValetRepair::restartValetServices(const HomebrewFormula& php) {
-  runBrew(QStringLiteral("services restart dnsmasq"), true);
-  runBrew(QStringLiteral("services restart ") + shellQuote(php.name()), php.elevated());
-  runBrew(HomebrewDiagnostics::usesNginxFullFormula()
-              ? QStringLiteral("services restart nginx-full")
-              : QStringLiteral("services restart nginx"),
-          true);
+  restartValetServices(php, HomebrewDiagnostics::usesNginxFullFormula()
+                                ? QStringLiteral("nginx-full")
+                                : QStringLiteral("nginx"));
+}
+
+void ValetRepair::restartValetServices(const HomebrewFormula& php, const QString& nginx) {
+  const QString restart = QStringLiteral("services restart ");
+  runBrew(restart + shellQuote(QStringLiteral("dnsmasq")), true);
+  runBrew(restart + shellQuote(php.name()), php.elevated());
+  runBrew(restart + shellQuote(nginx), true);
 }
 
 void ValetRepair::report(const QString& previous, const QString& alias) const {

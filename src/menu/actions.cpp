@@ -1,5 +1,6 @@
 #include "menu/actions.h"
 
+#include "app/valet_repair.h"
 #include "base/alerts/better_alert.h"
 #include "base/files/active_file_opener.h"
 #include "base/jobs/jobs.h"
@@ -90,9 +91,7 @@ bool Actions::fixMyValet(const QString& aliasVersion, PhpSwitcher& switcher, Php
   switcher.performSwitch(aliasVersion);
   // The PHP formula as the environment holds it now; the repair does not read it anew.
   const ValetFormulae now = formulae();
-  restartDnsmasq();
-  restartPhpFpm(now);
-  restartNginx(now);
+  ValetRepair::restartValetServices(now.php, now.nginx);
   return true;
 }
 

@@ -6,9 +6,10 @@
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"
 #include "menu/menu_action_routes.h"
+#include "menu/menu_bar_icon.h"
 #include "menu/menu_renderer.h"
 #include "menu/menu_service_actions.h"
-#include "menu/status_icon_source.h"
+#include "menu/menu_switch_delegate.h"
 #include "menu/status_menu.h"
 #include "php/php_env.h"
 
@@ -20,8 +21,14 @@
 
 MainMenu::MainMenu(PhpEnv& php, const Preferences& preferences, MainMenuSeams seams,
                    MenuLocalizer localizer)
-    : php(php), preferences(preferences), seams(std::move(seams)), localizer(std::move(localizer)) {
+    : php(php),
+      preferences(preferences),
+      seams(std::move(seams)),
+      localizer(std::move(localizer)),
+      switchDelegate(std::make_shared<MenuSwitchDelegate>(this)) {
   MenuActionRoutes::install(routes, *this, php, this->seams);
+  // Presets switch through the same road and are validated and announced by the same delegate.
+  php.setDelegate(switchDelegate);
   connect(&tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::Trigger) {
       popUp();
@@ -87,35 +94,37 @@ void MainMenu::install(MenuItems items) {
 void MainMenu::setBusyImage() {
   Jobs::onMainThread([self = alive()] {
     if (self) {
-      self->applyIcon(IconState{IconState::Kind::busy, {}, {}});
+      StatusIconState state = self->iconStateNow();
+      state.busy = true;
+      self->applyIcon(state);
     }
   });
 }
 
 void MainMenu::refreshIcon() {
   Jobs::onMainThread([self = alive()] {
-    if (!self) {
-      return;
+    if (self) {
+      self->applyIcon(self->iconStateNow());
     }
-    const auto installation = self->php.currentInstall();
-    self->applyIcon(
-        IconState::choose(self->php.isBusy.load(),
-                          self->preferences.isEnabled(PreferenceName::shouldDisplayDynamicIcon),
-                          self->preferences.isEnabled(PreferenceName::fullPhpVersionDynamicIcon),
-                          installation ? installation->version() : std::nullopt,
-                          self->preferences.cachedString(PreferenceName::iconTypeToDisplay)
-                              .value_or(QStringLiteral("php"))));
   });
 }
 
-void MainMenu::applyIcon(const IconState& state) {
-  icon = state;
-  tray.setIcon(statusIcon(state));
-  const auto installation = php.currentInstall();
-  if (installation && installation->version()) {
-    tray.setToolTip(
-        localizer(QStringLiteral("mi_status_tooltip"), {installation->version()->fullText()}));
+StatusIconState MainMenu::iconStateNow() const {
+  StatusIconState state;
+  state.busy = php.isBusy.load();
+  state.dynamicIcon = preferences.isEnabled(PreferenceName::shouldDisplayDynamicIcon);
+  state.fullVersion = preferences.isEnabled(PreferenceName::fullPhpVersionDynamicIcon);
+  state.iconType = preferences.cachedString(PreferenceName::iconTypeToDisplay);
+  if (const auto installation = php.currentInstall()) {
+    state.version = installation->version();
   }
+  return state;
+}
+
+void MainMenu::applyIcon(const StatusIconState& state) {
+  icon = StatusIconChoice::decide(state);
+  tray.setIcon(statusIcon(state));
+  tray.setToolTip(icon->toolTip);
 }
 
 void MainMenu::restartPhpFpm() {
@@ -240,29 +249,34 @@ void MainMenu::menuDidClose() {
 }
 
 // The engine's requests run the same handlers as the menu's entries.
-void MainMenu::stopValetServices() { routes.perform(MenuAction::stopValetServices, {}); }
+void MainMenu::stopValetServices() {
+  routes.perform(MenuAction::stopValetServices, {});
+}
 
-void MainMenu::restartValetServices() { routes.perform(MenuAction::restartValetServices, {}); }
+void MainMenu::restartValetServices() {
+  routes.perform(MenuAction::restartValetServices, {});
+}
 
-void MainMenu::restartDnsMasq() { routes.perform(MenuAction::restartDnsMasq, {}); }
+void MainMenu::restartDnsMasq() {
+  routes.perform(MenuAction::restartDnsMasq, {});
+}
 
-void MainMenu::openActiveConfigFolder() { routes.perform(MenuAction::openActiveConfigFolder, {}); }
+void MainMenu::openActiveConfigFolder() {
+  routes.perform(MenuAction::openActiveConfigFolder, {});
+}
 
 void MainMenu::openGlobalComposerFolder() {
   routes.perform(MenuAction::openGlobalComposerFolder, {});
 }
 
-void MainMenu::openValetConfigFolder() { routes.perform(MenuAction::openValetConfigFolder, {}); }
-
-void MainMenu::openPhpInfo() { routes.perform(MenuAction::openPhpInfo, {}); }
-
-void MainMenu::switchIfAvailable(const QString& version) {
-  if (!php.availablePhpVersions().contains(version)) {
-    Log::warning(QStringLiteral("PHP ") + version +
-                 QStringLiteral(" is not available, so no switch was started."));
-    return;
-  }
-  routes.perform(MenuAction::switchToPhpVersion, PhpVersionPayload{version});
+void MainMenu::openValetConfigFolder() {
+  routes.perform(MenuAction::openValetConfigFolder, {});
 }
 
-void MainMenu::openMenuFromHotkey() { popUp(); }
+void MainMenu::openPhpInfo() {
+  routes.perform(MenuAction::openPhpInfo, {});
+}
+
+void MainMenu::openMenuFromHotkey() {
+  popUp();
+}

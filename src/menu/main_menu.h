@@ -1,11 +1,11 @@
 #pragma once
 
-#include "menu/icon_state.h"
 #include "menu/main_menu_seams.h"
 #include "menu/menu_dispatcher.h"
 #include "menu/menu_item.h"
 #include "menu/menu_localizer.h"
 #include "menu/menu_state.h"
+#include "menu/status_icon_choice.h"
 #include "php/main_menu_protocol.h"
 
 #include <QObject>
@@ -18,8 +18,10 @@
 #include <optional>
 #include <set>
 
+class GlobalSwitch;
 class PhpBusyClaim;
 class PhpEnv;
+class PhpSwitcherDelegate;
 class Preferences;
 class QMenu;
 class QPoint;
@@ -88,6 +90,27 @@ public:
   // Its list: "• PHP 7.0", one line per version in list order, no newline at the end.
   static QString incompatibleVersionLines(const QStringList& versions);
 
+  // The global switch. Starts a switch to `version` (major.minor) through the engine's one switch
+  // road and returns at once: busy image and menu while it runs, then switchDidComplete. Refused
+  // with a log line while another switch or repair holds the PHP versions.
+  void switchToPhpVersion(const QString& version);
+  // After the switch (main thread): the domain data reloaded, icon and menu refreshed, the switch
+  // validated and remembered, then the announcement (after Composer's global update when that is
+  // wanted), the PHP-FPM check, the platform check and the counters; or the switch-failed alert.
+  void switchDidComplete(const QString& version);
+  void postVersionChangedNotification(const QString& version);
+  void checkComposerPlatformIssues();
+  void showPlatformIssuesAlert();
+  // Tells that the switch did not take; the user may start the Valet repair from it.
+  void showSwitchFailedAlert(const QString& version);
+  // The first-aid repair, which may switch back through switchToPhpVersion.
+  void fixMyValet();
+  // Composer's global update; false when no Composer was found (then `done` never runs).
+  bool startComposerUpdate(bool notify, std::function<void(bool succeeded)> done);
+  // The road a switch from this menu takes, over this menu's environment and seams.
+  GlobalSwitch globalSwitch() const;
+  const MainMenuSeams& menuSeams() const { return seams; }
+
   // Opens the menu at the status item, or at the pointer where the tray tells no place.
   void popUp();
   void popUpAt(const QPoint& position);
@@ -104,7 +127,7 @@ public:
   bool isMenuOpen() const { return open; }
   bool hasPendingRebuild() const { return pending.has_value(); }
   // What the status item shows; nothing before the first image job.
-  const std::optional<IconState>& iconState() const { return icon; }
+  const std::optional<StatusIconChoice>& iconState() const { return icon; }
   // The state a rebuild now would read.
   MenuState currentState() const;
 
@@ -112,7 +135,10 @@ private:
   QPointer<MainMenu> alive() const { return self; }
   void rebuildNow();
   void install(MenuItems items);
-  void applyIcon(const IconState& state);
+  void applyIcon(const StatusIconState& state);
+  StatusIconState iconStateNow() const;
+  void completeSwitch(const QString& version);
+  void checkPhpFpm() const;
   void replaceActiveInstallation();
   void reloadServicesInBackground() const;
   void runFirstAsyncStep(const std::function<void()>& work, std::function<void()> success,
@@ -132,6 +158,8 @@ private:
   std::unique_ptr<QMenu> installed;
   MenuItems installedTree;
   std::optional<MenuItems> pending;
-  std::optional<IconState> icon;
+  std::optional<StatusIconChoice> icon;
+  // Told by the switch road; forwards to this menu while it exists.
+  std::shared_ptr<PhpSwitcherDelegate> switchDelegate;
   bool open = false;
 };

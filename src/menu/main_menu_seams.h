@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/settings/preset.h"
+#include "php/global_switch.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,7 +12,8 @@ class ActivePhpInstallation;
 
 // What the status menu asks of the application core and the windows, each a plain function so
 // the application wires its own parts in and tests record the calls. Every function is called on
-// the main thread unless it says otherwise; an empty one does nothing.
+// the main thread unless it says otherwise; an empty one does nothing, except where it says that
+// the menu then uses the standard part.
 struct MainMenuSeams {
   // Pauses (true) or resumes (false) the global hotkey, when one is registered.
   std::function<void(bool paused)> setHotkeyPaused;
@@ -28,8 +32,32 @@ struct MainMenuSeams {
   std::function<void()> checkForUpdates;
   std::function<void()> quit;
 
-  // The services model's reload, a fresh ActivePhpInstallation, and quitting the event loop;
-  // the windows and the warnings are left for the application to give. Main thread (it makes
-  // the services model).
+  // The global switch's machine steps. An empty performSwitch is InternalSwitcher's and an empty
+  // restartWatchers moves the ini-file watchers; the linked installation is always read anew
+  // through readActiveInstallation.
+  GlobalSwitch::Steps switchSteps;
+  // After a switch: the domain list reloads its data when its window was made, otherwise Valet's
+  // configuration and sites are read anew. Blocks: called from a background job. Empty: nothing.
+  std::function<void()> reloadDomainData;
+  // Whether "valet --version" reports Composer platform issues. Blocks: called from a background
+  // job. Empty: Valet's own check.
+  std::function<bool()> hasPlatformIssues;
+  // Shows the PHP-FPM alert when the linked version's PHP-FPM is not set up for Valet. Empty: the
+  // active installation's own check.
+  std::function<void()> checkPhpFpm;
+  // Starts Composer's global update (ComposerWindow) and returns at once; false, with the
+  // missing-Composer alert shown, when no Composer executable was found: then `done` is never
+  // called. Empty: the standard ComposerWindow.
+  std::function<bool(bool notify, std::function<void(bool succeeded)> done)> updateGlobalComposer;
+  // The first-aid repair (ValetRepair); it switches back through `switchToPhpVersion`. Empty: the
+  // standard repair.
+  std::function<void(std::function<void(const QString& version)> switchToPhpVersion)> fixMyValet;
+  // Applies a preset (PresetApplier). Blocks: called from a background job. Empty: the standard
+  // applier.
+  std::function<void(const Preset& preset)> applyPreset;
+
+  // The services model's reload, a fresh ActivePhpInstallation, the windows (ActiveWindows), the
+  // update check, the doctor's warning count, the global hotkey's pause, the domain list's
+  // reload and quitting the event loop. Main thread (it makes the services model).
   static MainMenuSeams applicationDefaults();
 };

@@ -1,16 +1,18 @@
 #include "menu/menu_action_routes.h"
 
 #include "app/local_notification.h"
+#include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text/localization.h"
+#include "menu/homebrew_permission_error.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_seams.h"
+#include "menu/menu_configuration_routes.h"
 #include "menu/menu_dispatcher.h"
 #include "menu/menu_service_actions.h"
 #include "php/php_env.h"
-#include "php/php_extension.h"
 
 #include <QPointer>
 
@@ -23,31 +25,6 @@ using Handler = MenuDispatcher::Handler;
 
 std::shared_ptr<MenuServiceActions> actions() {
   return ActiveMenuServiceActions::shared();
-}
-
-QString payloadText(const MenuPayload& payload) {
-  if (const auto* version = std::get_if<PhpVersionPayload>(&payload)) {
-    return version->version;
-  }
-  if (const auto* mode = std::get_if<XdebugModePayload>(&payload)) {
-    return mode->mode;
-  }
-  if (const auto* extension = std::get_if<ExtensionPayload>(&payload)) {
-    return extension->extension ? extension->extension->name() : QString();
-  }
-  if (const auto* preset = std::get_if<PresetPayload>(&payload)) {
-    return preset->preset.name;
-  }
-  return {};
-}
-
-Handler notYetBuilt(MenuAction action) {
-  return [action](const MenuPayload& payload) {
-    const QString object = payloadText(payload);
-    Log::info(QStringLiteral("The menu action ") + menuActionName(action) +
-              (object.isEmpty() ? QString() : QStringLiteral(" (") + object + QLatin1Char(')')) +
-              QStringLiteral(" is not available in this build."));
-  };
 }
 
 Handler calling(const std::function<void()>& seam) {
@@ -82,6 +59,20 @@ Handler thenNotifying(std::function<void(MenuServiceActions&)> chores, const cha
                                         PreferenceName::notifyAboutServices);
               });
   };
+}
+
+void showHomebrewPermissionError(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HomebrewPermissionError& error) {
+    BetterAlert()
+        .withInformation(error.alertTitleKey(), error.alertDescriptionKey())
+        .withPrimary("generic.ok")
+        .show();
+  } catch (const std::exception& error) {
+    Log::error(QStringLiteral("The Homebrew permission repair stopped: ") +
+               QString::fromLocal8Bit(error.what()));
+  }
 }
 
 // Without an installation there is nothing to reveal.
@@ -155,8 +146,57 @@ void routeFolders(MenuDispatcher& routes, MainMenu& menu, PhpEnv& php) {
   });
 }
 
+// Confirmed first; the repair blocks in its administrator prompt with the menu busy, and its
+// outcome is told once the installation, icon and menu are up to date again.
+void fixHomebrewPermissions(MainMenu& menu) {
+  const int answer = BetterAlert()
+                         .withInformation("alert.fix_homebrew_permissions.title",
+                                          "alert.fix_homebrew_permissions.subtitle",
+                                          "alert.fix_homebrew_permissions.desc")
+                         .withPrimary("alert.fix_homebrew_permissions.ok")
+                         .withSecondary("alert.fix_homebrew_permissions.cancel")
+                         .show();
+  if (answer != ModalResponse::firstButton) {
+    return;
+  }
+  using Behaviour = MainMenu::AsyncBehaviour;
+  menu.runAsync([] { actions()->fixHomebrewPermissions(); },
+                [] {
+                  BetterAlert()
+                      .withInformation("alert.fix_homebrew_permissions_done.title",
+                                       "alert.fix_homebrew_permissions_done.subtitle",
+                                       "alert.fix_homebrew_permissions_done.desc")
+                      .withPrimary("generic.ok")
+                      .show();
+                },
+                &showHomebrewPermissionError,
+                {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation,
+                 Behaviour::updatesMenuBarContents, Behaviour::broadcastServicesUpdate});
+}
+
 void routeMenu(MenuDispatcher& routes, MainMenu& menu) {
   const QPointer<MainMenu> target(&menu);
+  routes.route(MenuAction::switchToPhpVersion, [target](const MenuPayload& payload) {
+    const auto* chosen = std::get_if<PhpVersionPayload>(&payload);
+    if (target && chosen) {
+      target->switchToPhpVersion(chosen->version);
+    }
+  });
+  routes.route(MenuAction::fixMyValet, [target](const MenuPayload&) {
+    if (target) {
+      target->fixMyValet();
+    }
+  });
+  routes.route(MenuAction::fixHomebrewPermissions, [target](const MenuPayload&) {
+    if (target) {
+      fixHomebrewPermissions(*target);
+    }
+  });
+  routes.route(MenuAction::updateGlobalComposerDependencies, [target](const MenuPayload&) {
+    if (target) {
+      target->startComposerUpdate(true, [](bool) {});
+    }
+  });
   routes.route(MenuAction::showIncompatiblePhpVersionsAlert, [target](const MenuPayload&) {
     if (target) {
       target->showIncompatiblePhpVersionsAlert();
@@ -173,15 +213,9 @@ void routeMenu(MenuDispatcher& routes, MainMenu& menu) {
 
 void MenuActionRoutes::install(MenuDispatcher& routes, MainMenu& menu, PhpEnv& php,
                                const MainMenuSeams& seams) {
-  for (const MenuAction action :
-       {MenuAction::switchToPhpVersion, MenuAction::updateGlobalComposerDependencies,
-        MenuAction::toggleExtension, MenuAction::toggleXdebugMode,
-        MenuAction::disableAllXdebugModes, MenuAction::togglePreset, MenuAction::rollbackPreset,
-        MenuAction::showPresetHelp, MenuAction::fixMyValet, MenuAction::fixHomebrewPermissions}) {
-    routes.route(action, notYetBuilt(action));
-  }
   routeWindows(routes, seams);
   routeServices(routes);
   routeFolders(routes, menu, php);
   routeMenu(routes, menu);
+  MenuConfigurationRoutes::install(routes, menu, php, seams);
 }

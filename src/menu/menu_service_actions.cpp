@@ -1,48 +1,49 @@
 #include "menu/menu_service_actions.h"
 
-#include "base/log.h"
+#include "app/url_opener.h"
+#include "base/files/active_file_opener.h"
+#include "menu/actions.h"
 
-namespace {
-
-void unwired(const QString& chore) {
-  Log::warning(QStringLiteral("The menu's ") + chore + QStringLiteral(" is not available."));
+void ActionsMenuServiceActions::restartPhpFpm() {
+  Actions::restartPhpFpm();
 }
 
-}  // namespace
-
-void UnwiredMenuServiceActions::restartPhpFpm() {
-  unwired(QStringLiteral("PHP-FPM restart"));
+void ActionsMenuServiceActions::restartNginx() {
+  Actions::restartNginx();
 }
 
-void UnwiredMenuServiceActions::restartNginx() {
-  unwired(QStringLiteral("nginx restart"));
+void ActionsMenuServiceActions::restartDnsmasq() {
+  Actions::restartDnsmasq();
 }
 
-void UnwiredMenuServiceActions::restartDnsmasq() {
-  unwired(QStringLiteral("dnsmasq restart"));
+void ActionsMenuServiceActions::stopValetServices() {
+  Actions::stopValetServices();
 }
 
-void UnwiredMenuServiceActions::stopValetServices() {
-  unwired(QStringLiteral("services stop"));
+std::optional<QUrl> ActionsMenuServiceActions::createPhpInfoPage() {
+  const std::optional<QString> page = Actions::createPhpInfoPage();
+  if (!page) {
+    return std::nullopt;
+  }
+  return QUrl::fromLocalFile(*page);
 }
 
-std::optional<QUrl> UnwiredMenuServiceActions::createPhpInfoPage() {
-  unwired(QStringLiteral("phpinfo page"));
-  return std::nullopt;
+void ActionsMenuServiceActions::fixHomebrewPermissions() {
+  Actions::fixHomebrewPermissions();
 }
 
-void UnwiredMenuServiceActions::revealPhpIni(const QString& version) {
-  unwired(QStringLiteral("php.ini reveal (") + version + QLatin1Char(')'));
+void ActionsMenuServiceActions::revealPhpIni(const QString& version) {
+  Actions::revealPhpIni(version);
 }
 
-void UnwiredMenuServiceActions::revealPhpConfigFolder() {
-  unwired(QStringLiteral("PHP configuration folder reveal"));
+void ActionsMenuServiceActions::revealPhpConfigFolder() {
+  Actions::revealPhpConfigFolder();
 }
 
-void UnwiredMenuServiceActions::revealFile(const QString& path) {
-  unwired(QStringLiteral("reveal of ") + path);
+void ActionsMenuServiceActions::revealFile(const QString& path) {
+  ActiveFileOpener::shared()->revealInFileManager(path);
 }
 
-void UnwiredMenuServiceActions::openUrl(const QUrl& url) {
-  unwired(QStringLiteral("opening of ") + url.toString());
+void ActionsMenuServiceActions::openUrl(const QUrl& url) {
+  ActiveUrlOpener::shared()->open(url);
 }

@@ -22,6 +22,10 @@ public:
   // Writes the phpinfo page and gives its file address, or nothing when it could not be made
   // (the implementation has told the user). Blocking.
   virtual std::optional<QUrl> createPhpInfoPage() = 0;
+  // Stops the Valet services and gives their Homebrew folders back to the user as root, after
+  // the administrator prompt. Throws HomebrewPermissionError when it did not complete. Blocks
+  // for the whole prompt.
+  virtual void fixHomebrewPermissions() = 0;
 
   // Main thread.
   virtual void revealPhpIni(const QString& version) = 0;
@@ -31,14 +35,15 @@ public:
   virtual void openUrl(const QUrl& url) = 0;
 };
 
-// Until the service and folder actions are in place every chore only says that it is missing.
-class UnwiredMenuServiceActions : public MenuServiceActions {
+// The chores as Actions does them on this machine.
+class ActionsMenuServiceActions : public MenuServiceActions {
 public:
   void restartPhpFpm() override;
   void restartNginx() override;
   void restartDnsmasq() override;
   void stopValetServices() override;
   std::optional<QUrl> createPhpInfoPage() override;
+  void fixHomebrewPermissions() override;
   void revealPhpIni(const QString& version) override;
   void revealPhpConfigFolder() override;
   void revealFile(const QString& path) override;
@@ -49,6 +54,6 @@ class ActiveMenuServiceActions
     : public ActiveInstance<MenuServiceActions, ActiveMenuServiceActions> {
 public:
   static std::shared_ptr<MenuServiceActions> makeDefault() {
-    return std::make_shared<UnwiredMenuServiceActions>();
+    return std::make_shared<ActionsMenuServiceActions>();
   }
 };

@@ -49,6 +49,35 @@ QStringList Xdebug::modesFromValue(const QString& value) {
   return active;
 }
 
+QString Xdebug::toggledModeValue(const QString& value, const QString& mode) {
+  const QString off = QStringLiteral("off");
+  QStringList pieces;
+  for (const QString& piece : value.split(QLatin1Char(','))) {
+    if (!piece.trimmed().isEmpty() && piece.trimmed() != off) {
+      pieces.append(piece);
+    }
+  }
+  const qsizetype exact = pieces.indexOf(mode);
+  if (exact >= 0) {
+    pieces.removeAt(exact);
+  } else {
+    // A mode written with blanks counts as inactive (the menu shows it unchecked); adding it
+    // writes it plainly instead of a second time.
+    qsizetype padded = -1;
+    for (qsizetype index = 0; index < pieces.size() && padded < 0; ++index) {
+      if (pieces[index].trimmed() == mode) {
+        padded = index;
+      }
+    }
+    if (padded >= 0) {
+      pieces[padded] = mode;
+    } else {
+      pieces.append(mode);
+    }
+  }
+  return pieces.isEmpty() ? off : pieces.join(QLatin1Char(','));
+}
+
 QList<XdebugMenuItem> Xdebug::modeMenuItems() {
   return modeMenuItems(activeModes());
 }

@@ -38,6 +38,13 @@ public:
   // untrimmed, so "debug, develop" names only debug; a repeated mode is listed each time.
   static QStringList modesFromValue(const QString& value);
 
+  // The value of "xdebug.mode" after the menu toggles `mode` in `value`: its first occurrence
+  // removed when it is active (modesFromValue), else added at the end. Every other piece stays as
+  // it stood, also one this does not know; only "off" and empty pieces go, and a piece that
+  // names `mode` with blanks around it is taken as that mode when it is added. Nothing left is
+  // "off".
+  static QString toggledModeValue(const QString& value, const QString& mode);
+
   // One item per known mode, checked when it is active in the linked installation.
   static QList<XdebugMenuItem> modeMenuItems();
   // One item per known mode, checked when it is among `activeModes`.

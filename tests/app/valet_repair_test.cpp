@@ -159,9 +159,9 @@ TEST_F(ValetRepairTest, SwitchesRestartsInOrderAndReportsAVersionThatWasAlreadyT
   EXPECT_EQ(events.all(), (QStringList{QStringLiteral("switch 8.2 (busy)"),
                                        QStringLiteral("re-read"), QStringLiteral("validate 8.2")}));
   EXPECT_EQ(shell->commands(),
-            (QStringList{QStringLiteral("sudo /usr/local/bin/brew services restart dnsmasq"),
+            (QStringList{QStringLiteral("sudo /usr/local/bin/brew services restart 'dnsmasq'"),
                          QStringLiteral("sudo /usr/local/bin/brew services restart 'php'"),
-                         QStringLiteral("sudo /usr/local/bin/brew services restart nginx")}));
+                         QStringLiteral("sudo /usr/local/bin/brew services restart 'nginx'")}));
   EXPECT_EQ(menu->calls(),
             (QStringList{QStringLiteral("setBusyImage"), QStringLiteral("rebuildMenu"),
                          QStringLiteral("refreshIcon"), QStringLiteral("rebuildMenu")}));
@@ -225,11 +225,11 @@ TEST(ValetRepairRestarts, NameThePrefixOfTheMachine) {
     const ActiveShell::Override guard(shell);
     ValetRepair::restartValetServices(HomebrewFormula(QStringLiteral("php@8.1"), true));
     const QString brew = Paths::text(prefix) + QStringLiteral("/bin/brew");
-    EXPECT_EQ(
-        shell->commands(),
-        (QStringList{QStringLiteral("sudo ") + brew + QStringLiteral(" services restart dnsmasq"),
-                     QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'php@8.1'"),
-                     QStringLiteral("sudo ") + brew + QStringLiteral(" services restart nginx")}));
+    EXPECT_EQ(shell->commands(),
+              (QStringList{
+                  QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'dnsmasq'"),
+                  QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'php@8.1'"),
+                  QStringLiteral("sudo ") + brew + QStringLiteral(" services restart 'nginx'")}));
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#ifdef CORVANE_E2E_WITH_UI
+#include <QApplication>
+#endif
 
 // The mount namespace can only be entered while the process has a single thread, so the sandbox
 // is set up before the application object (and any thread pool) exists. Listing the tests for
@@ -11,6 +14,14 @@ int main(int argc, char** argv) {
   if (!GTEST_FLAG_GET(list_tests)) {
     FakeHomebrew::enterSandbox();
   }
+#ifdef CORVANE_E2E_WITH_UI
+  // The status menu's tests make widgets; without a display they draw offscreen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication app(argc, argv);
+#else
   QCoreApplication app(argc, argv);
+#endif
   return RUN_ALL_TESTS();
 }

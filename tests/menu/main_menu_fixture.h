@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/jobs/jobs.h"
+#include "menu/homebrew_permission_error.h"
 #include "menu/main_menu.h"
 #include "menu/menu_service_actions.h"
 #include "menu/status_menu.h"
@@ -32,6 +33,12 @@ public:
     record(QStringLiteral("createPhpInfoPage"));
     return QUrl::fromLocalFile(QStringLiteral("/tmp/corvane-x/phpinfo.html"));
   }
+  void fixHomebrewPermissions() override {
+    record(QStringLiteral("fixHomebrewPermissions"));
+    if (permissionFailure) {
+      throw HomebrewPermissionError(*permissionFailure);
+    }
+  }
   void revealPhpIni(const QString& version) override {
     record(QStringLiteral("revealPhpIni ") + version);
   }
@@ -43,6 +50,9 @@ public:
     const std::lock_guard lock(mutex);
     return recorded;
   }
+
+  // How the permission repair ends; nothing is success.
+  std::optional<HomebrewPermissionError::Kind> permissionFailure;
 
 private:
   void record(const QString& call) {

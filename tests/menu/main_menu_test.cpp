@@ -23,8 +23,10 @@ TEST_F(MainMenuScheduling, ARebuildChangesNothingUntilTheMainQueueRuns) {
   drain();
   ASSERT_NE(menu->menu(), nullptr);
   EXPECT_EQ(menu->tree(), StatusMenu::populate(menu->currentState(), menu_outline::keyLocalizer()));
-  EXPECT_EQ(menu->iconState(), (IconState{IconState::Kind::textWithLogo, QStringLiteral("8.1"),
-                                          QStringLiteral("php")}));
+  ASSERT_TRUE(menu->iconState().has_value());
+  EXPECT_EQ(menu->iconState()->kind, StatusIconChoice::Kind::textWithLogo);
+  EXPECT_EQ(menu->iconState()->text, QStringLiteral("8.1"));
+  EXPECT_EQ(menu->iconState()->iconType, QStringLiteral("php"));
   EXPECT_EQ(menu->statusItem().contextMenu(), menu->menu());
 }
 
@@ -44,7 +46,7 @@ TEST_F(MainMenuScheduling, RebuildsAskedForFromWorkersAreBuiltOnTheMainThread) {
   ASSERT_TRUE(pumpEventsUntilReady(asked));
   drain();
   EXPECT_NE(menu->menu(), nullptr);
-  EXPECT_EQ(menu->iconState()->kind, IconState::Kind::busy);
+  EXPECT_EQ(menu->iconState()->kind, StatusIconChoice::Kind::busyImage);
 }
 
 TEST_F(MainMenuScheduling, ARebuildWhileTheMenuIsOpenWaitsUntilItCloses) {
@@ -153,7 +155,7 @@ TEST_F(MainMenuScheduling, TheForegroundReloadWhileBusyStillRefreshesEverything)
   EXPECT_EQ(reads.load(), 0);
   ASSERT_NE(menu->menu(), nullptr);
   EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_busy")));
-  EXPECT_EQ(menu->iconState()->kind, IconState::Kind::busy);
+  EXPECT_EQ(menu->iconState()->kind, StatusIconChoice::Kind::busyImage);
   EXPECT_TRUE(pumpEventsUntil([this] { return serviceReloads.load() == 1; }));
 }
 
@@ -163,7 +165,7 @@ TEST_F(MainMenuScheduling, TheIconFollowsBusyAndTheSettings) {
     const PhpBusyClaim reload(*php, PhpBusyClaim::Kind::holdsBusy);
     menu->refreshIcon();
     drain();
-    EXPECT_EQ(menu->iconState()->kind, IconState::Kind::busy);
+    EXPECT_EQ(menu->iconState()->kind, StatusIconChoice::Kind::busyImage);
   }
   {
     const ScopedPreference full(PreferenceName::fullPhpVersionDynamicIcon, true);
@@ -176,7 +178,7 @@ TEST_F(MainMenuScheduling, TheIconFollowsBusyAndTheSettings) {
     const ScopedPreference dynamic(PreferenceName::shouldDisplayDynamicIcon, false);
     menu->refreshIcon();
     drain();
-    EXPECT_EQ(menu->iconState()->kind, IconState::Kind::staticIcon);
+    EXPECT_EQ(menu->iconState()->kind, StatusIconChoice::Kind::staticImage);
   }
 }
 

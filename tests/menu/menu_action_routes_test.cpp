@@ -99,25 +99,14 @@ TEST_F(MenuActionDispatch, StoppingTheServicesNotifiesOnlyWhileThatIsWanted) {
 TEST_F(MenuActionDispatch, ThePhpInfoPageIsMadeInTheBackgroundThenOpened) {
   menu->refreshIcon();
   drain();
-  ASSERT_EQ(menu->iconState()->kind, IconState::Kind::textWithLogo)
+  ASSERT_EQ(menu->iconState()->kind, StatusIconChoice::Kind::textWithLogo)
       << menu->iconState()->text.toStdString();
   perform(MenuAction::openPhpInfo);
   ASSERT_TRUE(recorded(2));
   drain();
   EXPECT_EQ(actions->calls(),
             (QStringList{"createPhpInfoPage", "openUrl file:///tmp/corvane-x/phpinfo.html"}));
-  EXPECT_EQ(menu->iconState()->kind, IconState::Kind::textWithLogo);  // the busy image went
-}
-
-TEST_F(MenuActionDispatch, ActionsOfLaterWorkSayTheirNameAndPayload) {
-  CapturedLog log;
-  const MenuItem* xdebug = find(menu->tree(), MenuAction::toggleXdebugMode);
-  ASSERT_NE(xdebug, nullptr);
-  EXPECT_EQ(xdebug->payload, MenuPayload(XdebugModePayload{QStringLiteral("develop")}));
-  menu->dispatcher().perform(*xdebug);
-  EXPECT_TRUE(log.qText().contains(
-      QStringLiteral("The menu action toggleXdebugMode (develop) is not available")));
-  EXPECT_TRUE(actions->calls().isEmpty());
+  EXPECT_EQ(menu->iconState()->kind, StatusIconChoice::Kind::textWithLogo);  // the busy image went
 }
 
 TEST_F(MenuActionDispatch, WindowEntriesReachTheirSeams) {

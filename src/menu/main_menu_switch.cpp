@@ -1,0 +1,237 @@
+#include "app/composer_window.h"
+#include "app/local_notification.h"
+#include "app/stats.h"
+#include "app/switch_failed_alert.h"
+#include "app/valet_repair.h"
+#include "base/alerts/better_alert.h"
+#include "base/jobs/jobs.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings/preferences.h"
+#include "base/text/localization.h"
+#include "menu/main_menu.h"
+#include "php/global_switch.h"
+#include "php/php_busy_claim.h"
+#include "php/php_env.h"
+#include "valet/valet.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
+namespace {
+
+void logFailure(const char* what, std::future<void>& done) {
+  try {
+    done.get();
+  } catch (const std::exception& error) {
+    Log::error(QString::fromLatin1(what) + QString::fromLocal8Bit(error.what()));
+  }
+}
+
+}  // namespace
+
+GlobalSwitch MainMenu::globalSwitch() const {
+  GlobalSwitch::Steps steps = seams.switchSteps;
+  if (seams.readActiveInstallation) {
+    steps.readActiveInstallation = [environment = &php, read = seams.readActiveInstallation] {
+      environment->setCurrentInstall(read());
+    };
+  }
+  return GlobalSwitch(php, std::move(steps));
+}
+
+// The claim is taken here, on the main thread, so the periodic refresh stops at once and a second
+// choice made before the job starts is refused.
+void MainMenu::switchToPhpVersion(const QString& version) {
+  const GlobalSwitch road = globalSwitch();
+  PhpBusyClaim claim = road.claim();
+  if (!claim) {
+    Log::warning(QStringLiteral("Not switching to PHP ") + version +
+                 QStringLiteral(": another switch or repair of the PHP versions is running."));
+    return;
+  }
+  setBusyImage();
+  rebuildMenu();
+  php.setDelegate(switchDelegate);
+  Jobs::run([road, version,
+             claim = std::move(claim)]() mutable { road.switchAndWait(version, std::move(claim)); },
+            JobPriority::userInitiated);
+}
+
+void MainMenu::switchDidComplete(const QString& version) {
+  Jobs::run(
+      [reload = seams.reloadDomainData] {
+        if (reload) {
+          reload();
+        }
+      },
+      [self = alive(), version](std::future<void> done) {
+        logFailure("The domain data could not be reloaded after the switch: ", done);
+        if (self) {
+          self->completeSwitch(version);
+        }
+      });
+}
+
+// Only the announcement and the PHP-FPM check wait for Composer; the rest follows at once.
+void MainMenu::completeSwitch(const QString& version) {
+  refreshIcon();
+  rebuildMenu();
+  if (!php.validateSwitch(version)) {
+    Log::warning(QStringLiteral("The switch to PHP ") + version +
+                 QStringLiteral(" did not take: another version is linked."));
+    showSwitchFailedAlert(version);
+    return;
+  }
+  bool announced = false;
+  if (preferences.isEnabled(PreferenceName::autoComposerGlobalUpdateAfterSwitch)) {
+    announced = startComposerUpdate(false, [self = alive(), version](bool) {
+      if (self) {
+        self->postVersionChangedNotification(version);
+      }
+    });
+  }
+  // Without Composer the update never ends, so the announcement must not wait for it.
+  if (!announced) {
+    postVersionChangedNotification(version);
+  }
+  checkComposerPlatformIssues();
+  Stats::shared().incrementSuccessfulSwitchCount();
+  Stats::shared().evaluateSponsorMessageShouldBeDisplayed();
+}
+
+void MainMenu::postVersionChangedNotification(const QString& version) {
+  LocalNotification::send(
+      localized(QStringLiteral("notification.version_changed_title"), {version}),
+      localized(QStringLiteral("notification.version_changed_desc"), {version}),
+      PreferenceName::notifyAboutVersionChange);
+  Jobs::onMainThread([self = alive()] {
+    if (self) {
+      self->checkPhpFpm();
+    }
+  });
+}
+
+void MainMenu::checkPhpFpm() const {
+  if (seams.checkPhpFpm) {
+    seams.checkPhpFpm();
+  } else if (const auto installation = php.currentInstall()) {
+    installation->alertIfPhpFpmBroken();
+  }
+}
+
+void MainMenu::checkComposerPlatformIssues() {
+  Jobs::run(
+      [check = seams.hasPlatformIssues] { return check ? check() : Valet::hasPlatformIssues(); },
+      [self = alive()](std::future<bool> answer) {
+        bool issues = false;
+        try {
+          issues = answer.get();
+        } catch (const std::exception& error) {
+          Log::error(QStringLiteral("Composer's platform could not be checked: ") +
+                     QString::fromLocal8Bit(error.what()));
+        }
+        if (issues && self) {
+          Log::info(QStringLiteral("Composer platform issue(s) detected."));
+          self->showPlatformIssuesAlert();
+        }
+      });
+}
+
+// The choice is acted on once the alert is gone. Dismissing leaves an issue the update cannot
+// fix (offline, an impossible constraint) for later, without having to quit.
+void MainMenu::showPlatformIssuesAlert() {
+  enum class Choice { dismiss, update, quit };
+  Choice choice = Choice::dismiss;
+  const auto choosing = [&choice](Choice chosen) {
+    return [&choice, chosen](BetterAlertVC& shown) {
+      choice = chosen;
+      shown.closeWithResponse(1);
+    };
+  };
+  BetterAlert()
+      .withInformation("alert.global_composer_platform_issues.title",
+                       "alert.global_composer_platform_issues.subtitle",
+                       "alert.global_composer_platform_issues.desc")
+      .withPrimary("alert.global_composer_platform_issues.buttons.update", choosing(Choice::update))
+      .withSecondary("alert.global_composer_platform_issues.buttons.dismiss")
+      .withTertiary("alert.global_composer_platform_issues.buttons.quit", choosing(Choice::quit))
+      .show();
+  if (choice == Choice::quit) {
+    if (seams.quit) {
+      seams.quit();
+    } else {
+      QCoreApplication::quit();
+    }
+    return;
+  }
+  if (choice != Choice::update) {
+    return;
+  }
+  Log::info(QStringLiteral("The user has chosen to update global dependencies."));
+  startComposerUpdate(true, [self = alive()](bool succeeded) {
+    Log::info(QStringLiteral("Dependencies updated successfully: ") +
+              (succeeded ? QStringLiteral("true") : QStringLiteral("false")));
+    Log::info(QStringLiteral("Re-checking for platform issue(s)..."));
+    if (self) {
+      self->checkComposerPlatformIssues();
+    }
+  });
+}
+
+void MainMenu::showSwitchFailedAlert(const QString& version) {
+  if (SwitchFailedAlert::show(version)) {
+    fixMyValet();
+  }
+}
+
+void MainMenu::fixMyValet() {
+  auto switchBack = [self = alive()](const QString& version) {
+    if (self) {
+      self->switchToPhpVersion(version);
+    }
+  };
+  if (seams.fixMyValet) {
+    seams.fixMyValet(std::move(switchBack));
+    return;
+  }
+  ValetRepair::make(ValetRepair::Environment::current(std::move(switchBack)))->fixMyValet();
+}
+
+bool MainMenu::startComposerUpdate(bool notify, std::function<void(bool succeeded)> done) {
+  if (seams.updateGlobalComposer) {
+    return seams.updateGlobalComposer(notify, std::move(done));
+  }
+  const auto found = std::make_shared<bool>(false);
+  ComposerWindow::Options options;
+  options.locateComposer = [found] {
+    Paths::detectComposerBinary();
+    const std::optional<QString> composer = Paths::composer();
+    *found = composer.has_value();
+    return composer;
+  };
+  ComposerWindow::make(std::move(options))->updateGlobalDependencies(notify, std::move(done));
+  return *found;
+}
+
+// Callers run it inside their jobs, on any thread; the switch starts from the main thread.
+void MainMenu::switchIfAvailable(const QString& version) {
+  Jobs::onMainThread([self = alive(), version] {
+    if (!self) {
+      return;
+    }
+    if (self->php.availablePhpVersions().contains(version)) {
+      self->switchToPhpVersion(version);
+      return;
+    }
+    Log::warning(QStringLiteral("PHP ") + version +
+                 QStringLiteral(" is not available, so no switch was started."));
+    BetterAlert()
+        .withInformation(
+            "alert.php_switch_unavailable.title",
+            AlertText(QStringLiteral("alert.php_switch_unavailable.subtitle"), {version}))
+        .withPrimary("alert.php_switch_unavailable.ok")
+        .show();
+  });
+}
