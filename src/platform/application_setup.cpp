@@ -40,21 +40,7 @@ void ApplicationSetup::installPlatformServices() {
 }
 
 MainMenuSeams ApplicationSetup::menuSeams() {
-  MainMenuSeams seams = MainMenuSeams::applicationDefaults();
-  seams.setHotkeyPaused = [](bool paused) {
-    if (HotKey* hotkey = App::shared().shortcutHotkey()) {
-      hotkey->setPaused(paused);
-    }
-  };
-  seams.warningCount = [] { return static_cast<int>(WarningManager::shared().warnings().size()); };
-  seams.openPreferences = [] { ActiveWindows::shared()->showPreferences(); };
-  seams.openWarnings = [] { ActiveWindows::shared()->showWarnings(); };
-  seams.openDomainList = [] { ActiveWindows::shared()->showDomainList(); };
-  seams.showOnboarding = [] { ActiveWindows::shared()->showOnboarding(); };
-  seams.checkForUpdates = [] {
-    Jobs::run([] { AppUpdateChecker().checkIfNewerVersionIsAvailable(false); });
-  };
-  return seams;
+  return MainMenuSeams::applicationDefaults();
 }
 
 StartupServices ApplicationSetup::startupServices() {

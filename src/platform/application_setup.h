@@ -12,7 +12,7 @@ namespace ApplicationSetup {
 // hotkey backend and the windows. After the application object exists.
 void installPlatformServices();
 
-// The menu's seams: the application defaults with the hotkey, the doctor and the windows.
+// The menu's seams: the application's hotkey, doctor, windows and update check.
 MainMenuSeams menuSeams();
 
 // The start-up's steps that belong to the application's state, the doctor, the hotkey, the

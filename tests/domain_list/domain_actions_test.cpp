@@ -171,6 +171,7 @@ TEST_F(ActionsFixture, UnlinkAsksFirstAndOnlyForALinkedSite) {
 }
 
 TEST_F(ActionsFixture, TheProxyConfirmationNamesItsOwnTld) {
+  alerts->answerWith({AlertButtonRole::secondary});  // declined: nothing runs after the test
   select(2);
   controller.actions().removeProxy();
   ASSERT_EQ(alerts->sheets().size(), 1U);
