@@ -97,14 +97,15 @@ Rest measure(const QString& program, const QByteArray& readyLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  FakeHomebrew::enterSandbox();
+  FakeHomebrew::enterSandbox({QStringLiteral(CORVANE_EXECUTABLE)});
   QCoreApplication application(argc, argv);
   if (const auto reason = FakeHomebrew::unavailableReason()) {
     std::printf("corvane_bench_idle cannot run here: %s\n", qPrintable(*reason));
     return 0;
   }
   FakeHomebrew::reset();
-  const Rest corvane = measure(QStringLiteral(CORVANE_EXECUTABLE), "Corvane is ready to serve!");
+  const Rest corvane = measure(FakeHomebrew::reachable(QStringLiteral(CORVANE_EXECUTABLE)),
+                               "Corvane is ready to serve!");
   FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20));
   FakeHomebrew::endLeftoverProcesses();
   const Rest floor = measure(QStringLiteral(CORVANE_MINIMAL_TRAY), "ready");

@@ -43,7 +43,7 @@ bool startUntilReady() {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   corvane.setProcessEnvironment(environment);
   corvane.setStandardInputFile(QProcess::nullDevice());
-  corvane.start(QStringLiteral(CORVANE_EXECUTABLE), {});
+  corvane.start(FakeHomebrew::reachable(QStringLiteral(CORVANE_EXECUTABLE)), {});
   QByteArray log;
   bool ready = false;
   while (!ready && corvane.waitForReadyRead(30000)) {
@@ -97,7 +97,7 @@ BENCHMARK(BM_StartupAgainstBash)->Unit(benchmark::kMillisecond)->Iterations(3)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  FakeHomebrew::enterSandbox();
+  FakeHomebrew::enterSandbox({QStringLiteral(CORVANE_EXECUTABLE)});
   QCoreApplication application(argc, argv);
   if (const auto reason = FakeHomebrew::unavailableReason()) {
     std::printf("corvane_bench_startup cannot run here: %s\n", qPrintable(*reason));

@@ -7,12 +7,10 @@
 #include <QHash>
 #include <QProcess>
 
-
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -385,7 +383,31 @@ QString FakeHomebrew::Call::text() const {
          (QStringList{tool} + arguments).join(QLatin1Char(' '));
 }
 
-void FakeHomebrew::enterSandbox() {
+namespace {
+
+// The programs held open from before the sandbox, by their path.
+QHash<QString, int>& heldPrograms() {
+  static QHash<QString, int> programs;
+  return programs;
+}
+
+}  // namespace
+
+QString FakeHomebrew::reachable(const QString& program) {
+  const auto held = heldPrograms().constFind(program);
+  if (held == heldPrograms().constEnd()) {
+    return program;
+  }
+  return QStringLiteral("/proc/%1/fd/%2").arg(getpid()).arg(held.value());
+}
+
+void FakeHomebrew::enterSandbox(const QStringList& programs) {
+  for (const QString& program : programs) {
+    const int descriptor = open(program.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+      heldPrograms().insert(program, descriptor);
+    }
+  }
   if (geteuid() != 0) {
     reasonNotAvailable = QStringLiteral("they need root to make a private mount namespace");
     return;

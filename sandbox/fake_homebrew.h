@@ -57,7 +57,11 @@ Layout testLayout();
 // process): enters the namespace, mounts the two tmpfs, sets HOME and PATH (the sudo shim first)
 // and fixes the architecture to Intel. Where that is impossible it remembers why, and every
 // test skips with that reason.
-void enterSandbox();
+void enterSandbox(const QStringList& programs = {});
+// The path to start one of the `programs` given to enterSandbox by: a checkout under /tmp is
+// covered by the sandbox, so each is held open from before and started through that descriptor.
+// Any other path is answered as it is.
+QString reachable(const QString& program);
 // Makes the folder the process started in the working folder again. It is held as a descriptor
 // from before the sandbox, so this works also when the tmpfs hides its path (a start under /tmp)
 // or the path now names another folder; a test that changes the working folder calls it.

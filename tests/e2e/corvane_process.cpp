@@ -1,5 +1,7 @@
 #include "corvane_process.h"
 
+#include "fake_homebrew.h"
+
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
@@ -27,7 +29,7 @@ CorvaneProcess::~CorvaneProcess() {
 }
 
 QString CorvaneProcess::executable() {
-  return QStringLiteral(CORVANE_EXECUTABLE);
+  return FakeHomebrew::reachable(QStringLiteral(CORVANE_EXECUTABLE));
 }
 
 void CorvaneProcess::readAvailable() {

@@ -12,7 +12,11 @@
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (!GTEST_FLAG_GET(list_tests)) {
+#ifdef CORVANE_EXECUTABLE
+    FakeHomebrew::enterSandbox({QStringLiteral(CORVANE_EXECUTABLE)});
+#else
     FakeHomebrew::enterSandbox();
+#endif
   }
 #ifdef CORVANE_E2E_WITH_UI
   // The status menu's tests make widgets; without a display they draw offscreen.
