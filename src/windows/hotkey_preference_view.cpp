@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HotkeyPreferenceView::HotkeyPreferenceView(const PreferenceRowSpec& spec, App& app, QWidget* parent)
+HotkeyPreferenceView::HotkeyPreferenceView(const PreferenceRowSpec& entry, App& app,
+                                           QWidget* parent)
     : QWidget(parent),
       shortcut(app),
       buttonSetShortcut(new QPushButton(this)),
@@ -27,9 +28,9 @@ HotkeyPreferenceView::HotkeyPreferenceView(const PreferenceRowSpec& spec, App& a
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 6, 0, 6);
   layout->setSpacing(3);
-  layout->addWidget(PreferenceRowView::sectionLabel(spec.sectionKey, this));
+  layout->addWidget(PreferenceRowView::sectionLabel(entry.sectionKey, this));
   layout->addLayout(buttons);
-  layout->addWidget(PreferenceRowView::descriptionLabel(spec.descriptionKey, this));
+  layout->addWidget(PreferenceRowView::descriptionLabel(entry.descriptionKey, this));
 
   connect(buttonSetShortcut, &QPushButton::clicked, this, [this] { startListening(); });
   connect(buttonClearShortcut, &QPushButton::clicked, this, [this] { shortcut.clear(); });
@@ -59,8 +60,8 @@ void HotkeyPreferenceView::render() {
 }
 
 void installShortcutRow() {
-  PreferencesWindowController::shortcutRowFactory() = [](const PreferenceRowSpec& spec,
+  PreferencesWindowController::shortcutRowFactory() = [](const PreferenceRowSpec& entry,
                                                          QWidget* parent) -> QWidget* {
-    return new HotkeyPreferenceView(spec, App::shared(), parent);
+    return new HotkeyPreferenceView(entry, App::shared(), parent);
   };
 }

@@ -17,7 +17,7 @@ class HotkeyPreferenceView : public QWidget {
   Q_OBJECT
 
 public:
-  HotkeyPreferenceView(const PreferenceRowSpec& spec, App& app, QWidget* parent = nullptr);
+  HotkeyPreferenceView(const PreferenceRowSpec& entry, App& app, QWidget* parent = nullptr);
 
   QPushButton* setShortcutButton() const { return buttonSetShortcut; }
   QPushButton* clearShortcutButton() const { return buttonClearShortcut; }

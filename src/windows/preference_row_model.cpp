@@ -2,8 +2,8 @@
 
 #include "base/settings/preferences.h"
 
-PreferenceRowModel::PreferenceRowModel(PreferenceRowSpec spec, Act act)
-    : row(std::move(spec)), act(std::move(act)) {
+PreferenceRowModel::PreferenceRowModel(PreferenceRowSpec entry, Act act)
+    : row(std::move(entry)), act(std::move(act)) {
 }
 
 bool PreferenceRowModel::initiallyChecked() const {

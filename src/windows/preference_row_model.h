@@ -12,9 +12,9 @@ class PreferenceRowModel {
 public:
   using Act = std::function<void(PreferenceAction)>;
 
-  PreferenceRowModel(PreferenceRowSpec spec, Act act);
+  PreferenceRowModel(PreferenceRowSpec entry, Act act);
 
-  const PreferenceRowSpec& spec() const { return row; }
+  const PreferenceRowSpec& entry() const { return row; }
 
   // A checkbox row: whether it starts ticked.
   bool initiallyChecked() const;

@@ -29,25 +29,25 @@ QLabel* PreferenceRowView::descriptionLabel(const QString& key, QWidget* parent)
 
 PreferenceRowView::PreferenceRowView(PreferenceRowModel model, QWidget* parent)
     : QWidget(parent), row(std::move(model)) {
-  const PreferenceRowSpec& spec = row.spec();
+  const PreferenceRowSpec& entry = row.entry();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 6, 0, 6);
   layout->setSpacing(3);
-  layout->addWidget(sectionLabel(spec.sectionKey, this));
-  if (spec.kind == PreferenceRowSpec::Kind::select) {
+  layout->addWidget(sectionLabel(entry.sectionKey, this));
+  if (entry.kind == PreferenceRowSpec::Kind::select) {
     options = new QComboBox(this);
-    for (const QString& option : spec.options) {
-      options->addItem(localized(spec.localizationPrefix + QLatin1Char('.') + option));
+    for (const QString& option : entry.options) {
+      options->addItem(localized(entry.localizationPrefix + QLatin1Char('.') + option));
     }
     options->setCurrentIndex(row.initialSelection().value_or(0));
     // Activation, not a change of index: choosing the item already shown stores it again.
     connect(options, &QComboBox::activated, this, [this](int index) { row.selected(index); });
     layout->addWidget(options, 0, Qt::AlignLeft);
   } else {
-    check = new QCheckBox(localized(spec.titleKey), this);
+    check = new QCheckBox(localized(entry.titleKey), this);
     check->setChecked(row.initiallyChecked());
     connect(check, &QCheckBox::toggled, this, [this](bool checked) { row.toggled(checked); });
     layout->addWidget(check);
   }
-  layout->addWidget(descriptionLabel(spec.descriptionKey, this));
+  layout->addWidget(descriptionLabel(entry.descriptionKey, this));
 }

@@ -69,8 +69,8 @@ protected:
   std::unique_ptr<PreferencesWindow> makeWindow() {
     return std::make_unique<PreferencesWindow>(
         [](PreferenceAction) {},
-        [this](const PreferenceRowSpec& spec, QWidget* parent) {
-          return new HotkeyPreferenceView(spec, app, parent);
+        [this](const PreferenceRowSpec& entry, QWidget* parent) {
+          return new HotkeyPreferenceView(entry, app, parent);
         });
   }
   static HotkeyPreferenceView* rowOf(PreferencesWindow& window) {

@@ -145,9 +145,9 @@ TEST(PreferenceRowModelTest, ACheckboxStoresBeforeItActs) {
 }
 
 TEST(PreferenceRowModelTest, TheSelectRowStartsAtTheStoredOptionAndStoresAgainOnTheSame) {
-  const PreferenceRowSpec& spec = rowOf(PreferenceName::iconTypeToDisplay);
+  const PreferenceRowSpec& entry = rowOf(PreferenceName::iconTypeToDisplay);
   int actions = 0;
-  PreferenceRowModel row(spec, [&](PreferenceAction) { ++actions; });
+  PreferenceRowModel row(entry, [&](PreferenceAction) { ++actions; });
 
   Preferences::shared().update(PreferenceName::iconTypeToDisplay, QStringLiteral("elephant"));
   EXPECT_EQ(row.initialSelection(), 1);
@@ -209,9 +209,9 @@ TEST(PreferenceRowViewTest, EachKindOfRowStoresWhatTheUserChooses) {
 TEST(PreferencesWindowTest, FourTabsWithTheirRows) {
   int shortcutRows = 0;
   PreferencesWindow window([](PreferenceAction) {},
-                           [&](const PreferenceRowSpec& spec, QWidget* parent) {
+                           [&](const PreferenceRowSpec& entry, QWidget* parent) {
                              ++shortcutRows;
-                             return new HotkeyPreferenceView(spec, App::shared(), parent);
+                             return new HotkeyPreferenceView(entry, App::shared(), parent);
                            });
   ASSERT_EQ(window.tabs()->count(), 4);
   EXPECT_EQ(window.tabs()->tabText(2), localized("prefs.tab.visibility"));
