@@ -2,6 +2,7 @@
 #ifdef CORVANE_E2E_WITH_UI
 
 #include "end_to_end_test.h"
+#include "startup_reading.h"
 
 #include "app/active_notification_poster.h"
 #include "base/alerts/active_alert_presenter.h"
@@ -37,13 +38,7 @@ protected:
     if (IsSkipped()) {
       return;
     }
-    const auto shell = ActiveShell::shared();
-    valet.setVersion(
-        VersionNumber::make(shell->capture(Paths::valet() + QStringLiteral(" --version")).out));
-    valet.evaluateFeatureSupport();
-    php.determinePhpAlias();
-    php.detectPhpVersions(valet);
-    php.setCurrentInstall(std::make_shared<const ActivePhpInstallation>());
+    readAsAtStartUp(valet, php);
     ASSERT_TRUE(php.availablePhpVersions().contains(QStringLiteral("8.1")));
     FakeHomebrew::clearCalls();
 

@@ -1,4 +1,5 @@
 #include "end_to_end_test.h"
+#include "startup_reading.h"
 
 #include "app/valet_repair.h"
 #include "base/alerts/active_alert_presenter.h"
@@ -32,13 +33,7 @@ protected:
     if (IsSkipped()) {
       return;
     }
-    const auto shell = ActiveShell::shared();
-    valet.setVersion(
-        VersionNumber::make(shell->capture(Paths::valet() + QStringLiteral(" --version")).out));
-    valet.evaluateFeatureSupport();
-    php.determinePhpAlias();
-    php.detectPhpVersions(valet);
-    php.setCurrentInstall(std::make_shared<const ActivePhpInstallation>());
+    readAsAtStartUp(valet, php);
     ASSERT_EQ(php.phpAliasVersion(), QStringLiteral("8.3"));
     FakeHomebrew::clearCalls();
   }
