@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   // A second start hands its corvane: addresses to the running instance and ends.
   const QStringList urls = SingleInstance::urlsIn(argumentsOf(argc, argv));
   SingleInstance instance;
-  switch (instance.claim(urls)) {
+  const SingleInstance::Role role = instance.claim(urls);
+  switch (role) {
     case SingleInstance::Role::delivered:
       return 0;
     case SingleInstance::Role::notDelivered:
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
   AppDelegate delegate(QApplication::arguments(), [] { startup->startup(); });
   ApplicationSetup::reportMissingTray();
 
-  instance.listen([&delegate](const QStringList& batch) { delegate.openUrls(batch); });
+  if (role == SingleInstance::Role::primary) {
+    instance.listen([&delegate](const QStringList& batch) { delegate.openUrls(batch); });
+  }
   if (!urls.isEmpty()) {
     delegate.openUrls(urls);  // held until the start-up is ready
   }
