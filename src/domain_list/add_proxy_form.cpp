@@ -4,6 +4,7 @@
 #include "base/text/platform_regex.h"
 #include "domain_list/add_site_form.h"
 #include "valet/valet_proxy.h"
+#include "valet/valet_proxy_target_error.h"
 
 #include <algorithm>
 
@@ -14,7 +15,8 @@ QString AddProxyForm::normalise(const QString& text) {
 bool AddProxyForm::isValidSubject(const QString& subject) {
   static const QRegularExpression pattern =
       platformRegex(QStringLiteral(R"(\Ahttps?://[^\s'"`;{}/]+(/[^\s'"`;{}]*)?:\d+\z)"));
-  return pattern.match(subject).hasMatch();
+  // The same rule the engine applies before it hands a target to Valet.
+  return pattern.match(subject).hasMatch() && !ValetProxyTargetError::problemOf(subject);
 }
 
 std::optional<QString> AddProxyForm::validationError(const QString& domain, const QString& subject,

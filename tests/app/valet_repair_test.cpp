@@ -16,6 +16,8 @@
 #include "support/recording_shell.h"
 #include "support/recording_url_opener.h"
 
+#include "support/recorded_events.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -24,22 +26,7 @@ namespace {
 
 using Role = AlertButtonRole;
 
-// Everything the repair did, in order, from any thread.
-class Events {
-public:
-  void add(const QString& event) {
-    const std::lock_guard lock(mutex);
-    recorded << event;
-  }
-  QStringList all() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
-
-private:
-  mutable std::mutex mutex;
-  QStringList recorded;
-};
+using Events = RecordedEvents;
 
 class RecordingSwitcher : public PhpSwitcher {
 public:

@@ -84,6 +84,11 @@ TEST(AddProxyFormTest, ValidationTable) {
       {"api", "https://api.internal/v1:8443", "valid"},
       {"api", "http://[::1]:8080", "valid"},
   };
+  // A target longer than one argument may be never reaches Valet.
+  const QString overlong =
+      QStringLiteral("http://") + QString(200000, QLatin1Char('a')) + QStringLiteral(":1");
+  EXPECT_EQ(orNone(AddProxyForm::validationError(QStringLiteral("api"), overlong, sites, proxies)),
+            "domain_list.add.errors.subject_invalid");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.domain) + " -> " + c.subject);
     EXPECT_EQ(orNone(AddProxyForm::validationError(QString::fromUtf8(c.domain),

@@ -5,6 +5,7 @@
 #include "base/alerts/active_alert_presenter.h"
 #include "base/text/localization.h"
 #include "support/captured_log.h"
+#include "support/recorded_events.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_notification_poster.h"
 #include "valet/valet.h"
@@ -16,23 +17,7 @@ namespace {
 
 using Role = AlertButtonRole;
 
-// What the switch's steps did, in order, from any thread.
-class Events {
-public:
-  void add(const QString& event) {
-    const std::lock_guard lock(mutex);
-    recorded << event;
-  }
-  QStringList all() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
-  qsizetype indexOf(const QString& event) const { return all().indexOf(event); }
-
-private:
-  mutable std::mutex mutex;
-  QStringList recorded;
-};
+using Events = RecordedEvents;
 
 // Holds the Homebrew part of a switch until the test lets it go.
 class Gate {
