@@ -3,6 +3,7 @@
 #include "app/startup/startup_sequence.h"
 #include "base/doubles/testable_configuration.h"
 #include "menu/main_menu.h"
+#include "php/php_env.h"
 #include "platform/application_setup.h"
 #include "platform/termination_signals.h"
 
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
     case SingleInstance::Role::unavailable:
       break;
   }
+
+  // The linked PHP is read on a worker while the application starts; nothing waits for it
+  // before the start-up's checks have passed.
+  PhpEnv::readInBackground();
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvane"));

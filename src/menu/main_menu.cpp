@@ -75,28 +75,34 @@ void MainMenu::rebuildNow() {
 }
 
 void MainMenu::install(MenuItems items) {
-  auto fresh = std::make_unique<QMenu>();
-  MenuRenderer::render(items, *fresh, [self = alive()](const MenuItem& item) {
+  if (!installed) {
+    installed = std::make_unique<QMenu>();
+    // The tray opens this same menu on a right click: it is rendered as it opens, either way.
+    connect(installed.get(), &QMenu::aboutToShow, this, &MainMenu::menuWillOpen);
+    connect(installed.get(), &QMenu::aboutToHide, this, &MainMenu::menuDidClose);
+    tray.setContextMenu(installed.get());
+  }
+  installedTree = std::move(items);
+  rendered = false;
+}
+
+// Only while the menu is closed: the entries of an open menu stay as they are.
+void MainMenu::renderIfChanged() {
+  if (rendered || !installed) {
+    return;
+  }
+  MenuRenderer::renderAnew(installedTree, *installed, [self = alive()](const MenuItem& item) {
     if (self) {
       self->routes.perform(item);
     }
   });
-  connect(fresh.get(), &QMenu::aboutToShow, this, &MainMenu::menuWillOpen);
-  connect(fresh.get(), &QMenu::aboutToHide, this, &MainMenu::menuDidClose);
-  tray.setContextMenu(fresh.get());
-  std::unique_ptr<QMenu> previous = std::exchange(installed, std::move(fresh));
-  installedTree = std::move(items);
-  if (previous && previous->isVisible()) {
-    previous.release()->deleteLater();
-  }
+  rendered = true;
 }
 
 void MainMenu::setBusyImage() {
   Jobs::onMainThread([self = alive()] {
     if (self) {
-      StatusIconState state = self->iconStateNow();
-      state.busy = true;
-      self->applyIcon(state);
+      self->applyIcon(self->iconStateNow(true));
     }
   });
 }
@@ -109,12 +115,16 @@ void MainMenu::refreshIcon() {
   });
 }
 
-StatusIconState MainMenu::iconStateNow() const {
+StatusIconState MainMenu::iconStateNow(bool busy) const {
   StatusIconState state;
-  state.busy = php.isBusy.load();
+  state.busy = busy || php.isBusy.load();
   state.dynamicIcon = preferences.isEnabled(PreferenceName::shouldDisplayDynamicIcon);
   state.fullVersion = preferences.isEnabled(PreferenceName::fullPhpVersionDynamicIcon);
   state.iconType = preferences.cachedString(PreferenceName::iconTypeToDisplay);
+  // The busy image shows no version; at launch the linked installation may still be being read.
+  if (state.busy) {
+    return state;
+  }
   if (const auto installation = php.currentInstall()) {
     state.version = installation->version();
   }
@@ -209,11 +219,6 @@ void MainMenu::popUp() {
 }
 
 void MainMenu::popUpAt(const QPoint& position) {
-  if (pending && !open) {
-    MenuItems items = std::move(*pending);
-    pending.reset();
-    install(std::move(items));
-  }
   if (!installed) {
     rebuildNow();
   }
@@ -223,6 +228,7 @@ void MainMenu::popUpAt(const QPoint& position) {
 }
 
 void MainMenu::menuWillOpen() {
+  renderIfChanged();
   open = true;
   if (seams.setHotkeyPaused) {
     seams.setHotkeyPaused(true);
@@ -230,21 +236,17 @@ void MainMenu::menuWillOpen() {
   reloadServicesInBackground();
 }
 
-// A rebuild kept while the menu was open is installed from the main queue: the action chosen in
-// the closing menu is triggered after this signal, from the menu that is still in place.
+// A rebuild kept while the menu was open replaces the tree now; the closing menu keeps its entries
+// until it next opens, so the action chosen in it (triggered after this signal) still runs.
 void MainMenu::menuDidClose() {
   open = false;
   if (seams.setHotkeyPaused) {
     seams.setHotkeyPaused(false);
   }
   if (pending) {
-    Jobs::onMainThread([self = alive()] {
-      if (self && self->pending && !self->open) {
-        MenuItems items = std::move(*self->pending);
-        self->pending.reset();
-        self->install(std::move(items));
-      }
-    });
+    MenuItems items = std::move(*pending);
+    pending.reset();
+    install(std::move(items));
   }
 }
 

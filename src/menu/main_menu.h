@@ -27,9 +27,11 @@ class QMenu;
 class QPoint;
 
 // The status item and its menu. The item is a QSystemTrayIcon; a click on it (and the global
-// hotkey, through popUp) opens our own QMenu, rebuilt from scratch from one MenuState whenever
-// anything changes. A rebuild that arrives while the menu is open is kept and installed once the
-// menu has closed, so an open menu is never pulled away under the pointer.
+// hotkey, through popUp) opens our own QMenu. Whenever anything changes the menu's tree is built
+// anew from one MenuState; its widgets are rendered from the tree only as the menu opens, so a
+// menu nobody opens costs neither time nor memory. A rebuild that arrives while the menu is open
+// is kept and installed once the menu has closed, so an open menu is never pulled away under the
+// pointer.
 //
 // setBusyImage, refreshIcon and rebuildMenu may be called from any thread: they only queue a job
 // for the main thread, so nothing has changed when they return. Everything else runs on the main
@@ -121,9 +123,11 @@ public:
 
   QSystemTrayIcon& statusItem() { return tray; }
   MenuDispatcher& dispatcher() { return routes; }
-  // The installed menu and the tree it was rendered from; null and empty before the first build.
+  // The status item's menu and the tree it shows; null and empty before the first build. The menu
+  // is rendered from the tree only when it opens after a change.
   QMenu* menu() const { return installed.get(); }
   const MenuItems& tree() const { return installedTree; }
+  bool isMenuRendered() const { return rendered; }
   bool isMenuOpen() const { return open; }
   bool hasPendingRebuild() const { return pending.has_value(); }
   // What the status item shows; nothing before the first image job.
@@ -135,8 +139,9 @@ private:
   QPointer<MainMenu> alive() const { return self; }
   void rebuildNow();
   void install(MenuItems items);
+  void renderIfChanged();
   void applyIcon(const StatusIconState& state);
-  StatusIconState iconStateNow() const;
+  StatusIconState iconStateNow(bool busy = false) const;
   void completeSwitch(const QString& version);
   void checkPhpFpm() const;
   void replaceActiveInstallation();
@@ -162,4 +167,5 @@ private:
   // Told by the switch road; forwards to this menu while it exists.
   std::shared_ptr<PhpSwitcherDelegate> switchDelegate;
   bool open = false;
+  bool rendered = false;
 };

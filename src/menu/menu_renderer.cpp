@@ -68,6 +68,14 @@ void MenuRenderer::render(const MenuItems& items, QMenu& menu, const Perform& pe
   }
 }
 
+void MenuRenderer::renderAnew(const MenuItems& items, QMenu& menu, const Perform& perform) {
+  const QList<QMenu*> submenus = menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+  // Deletes the entries and views the menu owns; a submenu's own action goes with the submenu.
+  menu.clear();
+  qDeleteAll(submenus);
+  render(items, menu, perform);
+}
+
 QString MenuRenderer::displayedTitle(const MenuItem& item) {
   if (!item.titleIsHtml) {
     return item.title;

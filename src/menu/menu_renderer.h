@@ -15,6 +15,9 @@ public:
 
   // Appends `items` to `menu`; what it creates is owned by `menu`.
   static void render(const MenuItems& items, QMenu& menu, const Perform& perform);
+  // Removes what an earlier render made in `menu` (its entries, submenus and views), then renders
+  // `items` into it.
+  static void renderAnew(const MenuItems& items, QMenu& menu, const Perform& perform);
 
   // The text an entry shows: its title, or the plain text of an HTML title on one line.
   static QString displayedTitle(const MenuItem& item);

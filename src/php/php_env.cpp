@@ -1,6 +1,7 @@
 #include "php/php_env.h"
 
 #include "base/files/active_file_system.h"
+#include "base/jobs/jobs.h"
 #include "base/process/active_shell.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/text/constants.h"
@@ -39,16 +40,46 @@ bool hasPhpBinary(const QString& formulaFolder) {
 
 }  // namespace
 
+namespace {
+bool readsInBackground = false;
+}
+
 PhpEnv& PhpEnv::shared() {
   // Lives as long as the process: background jobs still running when the event loop ends read it.
-  static PhpEnv* const instance = new PhpEnv;
+  static PhpEnv* const instance = readsInBackground ? new PhpEnv(BackgroundRead{}) : new PhpEnv;
   return *instance;
+}
+
+void PhpEnv::readInBackground() {
+  readsInBackground = true;
+  shared();
 }
 
 PhpEnv::PhpEnv()
     : detected(std::make_shared<const DetectedVersions>()),
       activeInstallation(std::make_shared<const ActivePhpInstallation>()),
       alias(std::make_shared<const PhpAlias>()) {
+}
+
+PhpEnv::PhpEnv(BackgroundRead)
+    : detected(std::make_shared<const DetectedVersions>()),
+      alias(std::make_shared<const PhpAlias>()) {
+  installationSet.store(false);
+  firstRead = Jobs::run([] { return std::make_shared<const ActivePhpInstallation>(); },
+                        JobPriority::userInitiated)
+                  .share();
+}
+
+std::shared_ptr<const ActivePhpInstallation> PhpEnv::currentInstall() const {
+  if (installationSet.load(std::memory_order_acquire)) {
+    return activeInstallation.load();
+  }
+  return firstRead.get();
+}
+
+void PhpEnv::setCurrentInstall(std::shared_ptr<const ActivePhpInstallation> installation) {
+  activeInstallation.store(std::move(installation));
+  installationSet.store(true, std::memory_order_release);
 }
 
 std::optional<QString> PhpEnv::phpAliasVersion() const {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -29,11 +30,19 @@ public:
   using Installations = QHash<QString, std::shared_ptr<const PhpInstallation>>;
 
   // The one environment of the process; made on first use, which reads the linked installation
-  // on the calling thread before it returns.
+  // on the calling thread before it returns, unless readInBackground() made it first.
   static PhpEnv& shared();
+  // Makes the shared environment at once and reads its linked installation on a worker: the
+  // application's start-up goes on meanwhile (its checks need no PHP), and the first reader of
+  // currentInstall() waits for that read. Called once, early in main, before anything else uses
+  // shared().
+  static void readInBackground();
 
   // Reads the linked installation. The application uses shared(); tests make their own.
   PhpEnv();
+  // Reads it on a worker; currentInstall() waits for that read until an installation is set.
+  struct BackgroundRead {};
+  explicit PhpEnv(BackgroundRead);
   PhpEnv(const PhpEnv&) = delete;
   PhpEnv& operator=(const PhpEnv&) = delete;
 
@@ -71,13 +80,10 @@ public:
   // One entry per available version that reads as major.minor, keyed by that text.
   Installations cachedPhpInstallations() const { return versions()->installations; }
 
-  // The linked PHP as last read; replaced whole, never changed.
-  std::shared_ptr<const ActivePhpInstallation> currentInstall() const {
-    return activeInstallation.load();
-  }
-  void setCurrentInstall(std::shared_ptr<const ActivePhpInstallation> installation) {
-    activeInstallation.store(std::move(installation));
-  }
+  // The linked PHP as last read; replaced whole, never changed. While the first read still runs
+  // on a worker (readInBackground), this waits for it.
+  std::shared_ptr<const ActivePhpInstallation> currentInstall() const;
+  void setCurrentInstall(std::shared_ptr<const ActivePhpInstallation> installation);
 
   // The first entry of the plain php formula's package information; null until it was read.
   std::shared_ptr<const HomebrewPackage> homebrewPackage() const { return alias.load()->package; }
@@ -125,5 +131,8 @@ private:
   SharedSnapshot<PhpSwitcherDelegate, std::weak_ptr<PhpSwitcherDelegate>> switcherDelegate;
   SharedSnapshot<const DetectedVersions> detected;
   SharedSnapshot<const ActivePhpInstallation> activeInstallation;
+  // The read started by readInBackground(); it stands for the installation until one is set.
+  std::shared_future<std::shared_ptr<const ActivePhpInstallation>> firstRead;
+  std::atomic<bool> installationSet{true};
   SharedSnapshot<const PhpAlias> alias;
 };

@@ -4,6 +4,9 @@
 #include "support/captured_log.h"
 #include "support/in_memory_shared_preferences.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 
 namespace {
@@ -28,6 +31,58 @@ TEST_F(MainMenuScheduling, ARebuildChangesNothingUntilTheMainQueueRuns) {
   EXPECT_EQ(menu->iconState()->text, QStringLiteral("8.1"));
   EXPECT_EQ(menu->iconState()->iconType, QStringLiteral("php"));
   EXPECT_EQ(menu->statusItem().contextMenu(), menu->menu());
+}
+
+// The entries' titles of the rendered menu, submenus' entries included.
+QStringList renderedTitles(const QMenu& rendered) {
+  QStringList titles;
+  for (const QAction* action : rendered.actions()) {
+    titles << action->text();
+    if (action->menu()) {
+      titles << renderedTitles(*action->menu());
+    }
+  }
+  return titles;
+}
+
+TEST_F(MainMenuScheduling, TheMenuIsRenderedOnlyAsItOpensAndOnlyAfterAChange) {
+  menu->rebuildMenu();
+  drain();
+  ASSERT_NE(menu->menu(), nullptr);
+  EXPECT_FALSE(menu->isMenuRendered());
+  EXPECT_TRUE(menu->menu()->actions().isEmpty()) << "nothing is made for a menu nobody opened";
+
+  menu->popUpAt(QPoint(10, 10));
+  ASSERT_TRUE(menu->isMenuRendered());
+  EXPECT_TRUE(renderedTitles(*menu->menu()).contains(QStringLiteral("mi_quit")));
+  const QList<QAction*> firstEntries = menu->menu()->actions();
+  const auto submenus = menu->menu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size();
+  menu->menu()->hide();
+
+  menu->popUpAt(QPoint(10, 10));  // nothing changed: the same entries open again
+  EXPECT_EQ(menu->menu()->actions(), firstEntries);
+  menu->menu()->hide();
+
+  warnings = 3;
+  menu->rebuildMenu();
+  drain();
+  EXPECT_FALSE(menu->isMenuRendered());
+  const QPointer<QAction> stale = firstEntries.first();
+  menu->popUpAt(QPoint(10, 10));
+  EXPECT_TRUE(stale.isNull()) << "the entries of the earlier render are gone";
+  EXPECT_TRUE(renderedTitles(*menu->menu()).contains(QStringLiteral("mi_recommendations_count(3)")));
+  EXPECT_EQ(menu->menu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), submenus)
+      << "the submenus of the earlier render are gone";
+  menu->menu()->hide();
+}
+
+TEST_F(MainMenuScheduling, TheTraysOwnRightClickMenuIsRenderedAsItOpens) {
+  menu->rebuildMenu();
+  drain();
+  menu->statusItem().contextMenu()->popup(QPoint(10, 10));
+  EXPECT_TRUE(menu->isMenuOpen());
+  EXPECT_TRUE(renderedTitles(*menu->menu()).contains(QStringLiteral("mi_quit")));
+  menu->menu()->hide();
 }
 
 TEST_F(MainMenuScheduling, TheLastOfTwoRebuildsWins) {
@@ -67,17 +122,22 @@ TEST_F(MainMenuScheduling, ARebuildWhileTheMenuIsOpenWaitsUntilItCloses) {
   EXPECT_FALSE(installedOutline().contains(QStringLiteral("mi_recommendations_count")));
 
   // An entry chosen in the closing menu still reaches its handler.
+  bool chosen = false;
   for (QAction* action : first->actions()) {
     if (action->text() == QLatin1String("mi_quit")) {
+      QObject::connect(action, &QAction::triggered, [&chosen] { chosen = true; });
       first->hide();
       action->trigger();
     }
   }
+  EXPECT_TRUE(chosen);
   drain();
-  EXPECT_NE(menu->menu(), first.data());
-  EXPECT_TRUE(first.isNull()) << "the replaced menu is gone";
+  EXPECT_EQ(menu->menu(), first.data()) << "the one menu stays; only its entries are made anew";
   EXPECT_FALSE(menu->hasPendingRebuild());
   EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(5)")));
+  menu->popUpAt(QPoint(10, 10));
+  EXPECT_TRUE(renderedTitles(*first).contains(QStringLiteral("mi_recommendations_count(5)")));
+  first->hide();
 }
 
 TEST_F(MainMenuScheduling, OpeningAgainBeforeTheKeptRebuildIsInstalledShowsIt) {
@@ -88,8 +148,9 @@ TEST_F(MainMenuScheduling, OpeningAgainBeforeTheKeptRebuildIsInstalledShowsIt) {
   menu->rebuildMenu();
   drain();
   menu->menu()->hide();
-  menu->popUpAt(QPoint(10, 10));  // before the main queue has installed the kept rebuild
+  menu->popUpAt(QPoint(10, 10));  // before the main queue has run again
   EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(1)")));
+  EXPECT_TRUE(renderedTitles(*menu->menu()).contains(QStringLiteral("mi_recommendations_count(1)")));
   EXPECT_TRUE(menu->menu()->isVisible());
   menu->menu()->hide();
   drain();

@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -327,6 +329,41 @@ TEST_F(PhpEnvTest, ValidatesASwitchAgainstTheLinkedVersion) {
   PhpEnv phpEnv;
   phpEnv.setCurrentInstall(nullptr);
   EXPECT_FALSE(phpEnv.validateSwitch(QStringLiteral("8.1")));
+}
+
+// A command runner that holds php-config until the test lets it go.
+class HeldCommand : public RecordingCommand {
+public:
+  QString execute(const QString& path, const QStringList& arguments, bool trimNewlines) override {
+    if (path.endsWith(QLatin1String("php-config"))) {
+      released.wait();
+    }
+    return RecordingCommand::execute(path, arguments, trimNewlines);
+  }
+
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+};
+
+TEST_F(PhpEnvTest, TheBackgroundReadStandsForTheInstallationUntilOneIsSet) {
+  auto held = std::make_shared<HeldCommand>();
+  held->setCommand(PhpTestEnvironment::phpConfigCommand(), QStringLiteral("8.1.27"));
+  const ActiveCommand::Override heldGuard{held};
+  PhpEnv phpEnv{PhpEnv::BackgroundRead{}};  // made while php-config is still held
+
+  auto reader = std::async(std::launch::async, [&phpEnv] { return phpEnv.currentInstall(); });
+  EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+      << "a reader waits for the read";
+  held->release.set_value();
+  const auto installation = reader.get();
+  ASSERT_NE(installation, nullptr);
+  ASSERT_TRUE(installation->version().has_value());
+  EXPECT_EQ(installation->version()->shortText(), QStringLiteral("8.1"));
+  EXPECT_EQ(phpEnv.currentInstall(), installation) << "one read, not one per reader";
+  EXPECT_EQ(held->calls().count(PhpTestEnvironment::phpConfigCommand()), 1);
+
+  phpEnv.setCurrentInstall(nullptr);
+  EXPECT_EQ(phpEnv.currentInstall(), nullptr) << "what is set replaces the read, a null as well";
 }
 
 }  // namespace
