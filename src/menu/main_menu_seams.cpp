@@ -42,13 +42,18 @@ void pauseHotkey(bool paused) {
   }
 }
 
+// The services model belongs to the main thread and is made there on first use. It lists PHP's
+// formula by the linked version, so it is not made at launch, while that is still being read, but
+// when the start-up or the menu first needs it.
+ServicesManager& servicesModel() {
+  return *Jobs::onMainThreadAndWait([] { return &ServicesManager::shared(); });
+}
+
 }  // namespace
 
 MainMenuSeams MainMenuSeams::applicationDefaults() {
   MainMenuSeams seams;
-  // The model is made here, on the main thread, before any job reloads it.
-  ServicesManager* services = &ServicesManager::shared();
-  seams.reloadServicesStatus = [services] { services->reloadServicesStatus(); };
+  seams.reloadServicesStatus = [] { servicesModel().reloadServicesStatus(); };
   seams.readActiveInstallation = [] { return std::make_shared<const ActivePhpInstallation>(); };
   seams.setHotkeyPaused = &pauseHotkey;
   seams.warningCount = [] { return static_cast<int>(WarningManager::shared().warnings().size()); };
