@@ -1,11 +1,13 @@
 #include "windows/onboarding_window.h"
 
 #include "base/text/localization.h"
+#include "windows/rounded_frame.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QHBoxLayout>
+#include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,21 +20,46 @@ const OnboardingWindow::TourItem OnboardingWindow::tour[4] = {
 
 namespace {
 
+// Markdown only for a text that has its marks: a label reading Markdown keeps a whole text
+// document, a plain one a string.
+Qt::TextFormat formatOf(const QString& text) {
+  for (const QChar mark : {u'*', u'_', u'[', u'`', u'#'}) {
+    if (text.contains(mark)) {
+      return Qt::MarkdownText;
+    }
+  }
+  return Qt::PlainText;
+}
+
 QLabel* styled(const QString& key, QWidget* parent) {
-  auto* label = new QLabel(localized(key), parent);
-  label->setTextFormat(Qt::MarkdownText);
+  const QString text = localized(key);
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(formatOf(text));
   label->setWordWrap(true);
   label->setOpenExternalLinks(true);
   return label;
 }
 
+void setTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
+
+// A font of the widget's own family at a size in pixels, optionally bold.
+void setPixelFont(QWidget* widget, int pixels, bool bold = false) {
+  QFont font = widget->font();
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  widget->setFont(font);
+}
+
 QWidget* tourItem(const OnboardingWindow::TourItem& item, QWidget* parent) {
-  auto* frame = new QFrame(parent);
+  auto* frame = new RoundedFrame(QColor(128, 128, 128, 77), 5, parent);
   frame->setObjectName(QStringLiteral("tourItem"));
-  frame->setStyleSheet(
-      QStringLiteral("#tourItem { border: 1px solid rgba(128,128,128,0.3); border-radius: 5px; }"));
   auto* icon = new QLabel(QString::fromUtf8(item.icon), frame);
-  icon->setStyleSheet(QStringLiteral("color: #6a5acd; font-size: 20px"));
+  setTextColour(icon, QColor(0x6a, 0x5a, 0xcd));
+  setPixelFont(icon, 20);
   icon->setFixedWidth(34);
   icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   auto* title = styled(QString::fromLatin1(item.title), frame);
@@ -40,7 +67,7 @@ QWidget* tourItem(const OnboardingWindow::TourItem& item, QWidget* parent) {
   titleFont.setPointSize(12);
   title->setFont(titleFont);
   auto* description = styled(QString::fromLatin1(item.description), frame);
-  description->setStyleSheet(QStringLiteral("color: palette(dark)"));
+  setTextColour(description, description->palette().color(QPalette::Dark));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   texts->addWidget(title);
@@ -84,14 +111,15 @@ OnboardingWindow::OnboardingWindow(QWidget* parent) : QWidget(parent, Qt::Window
   }
 
   auto* help = new QLabel(QStringLiteral("?"), this);
-  help->setStyleSheet(QStringLiteral("color: #8a7fd6; font-weight: bold; font-size: 18px"));
+  setTextColour(help, QColor(0x8a, 0x7f, 0xd6));
+  setPixelFont(help, 18, true);
   auto* helpLine = new QHBoxLayout;
   helpLine->addWidget(help);
   helpLine->addWidget(styled(QStringLiteral("onboarding.tour.faq_hint"), this), 1);
   auto* once = new QLabel(localized(QStringLiteral("onboarding.tour.once")), this);
   once->setWordWrap(true);
   once->setAlignment(Qt::AlignCenter);
-  once->setStyleSheet(QStringLiteral("color: gray"));
+  setTextColour(once, QColor(0x80, 0x80, 0x80));  // CSS gray
   auto* close = new QPushButton(localized(QStringLiteral("onboarding.tour.close")), this);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
