@@ -1,7 +1,8 @@
-// Corvane at rest in the end-to-end sandbox: its resident memory 5 seconds after "ready" against
-// the smallest Qt program with a tray icon and a menu, and the wake-ups (context switches of all
-// its threads) in 10 idle seconds between two ticks of the 60-second refresh, against that
-// program's own event loop over the same time. Needs root for the sandbox; elsewhere it says why.
+// Corvane at rest in the end-to-end sandbox: its resident memory 5 seconds after "ready" on its
+// first launch (and, for information, on the next one) against the smallest Qt program with a
+// tray icon and a menu, and the wake-ups (context switches of all its threads) in 10 idle seconds
+// between two ticks of the 60-second refresh, against that program's own event loop over the same
+// time. Needs root for the sandbox; elsewhere it says why.
 
 #include "fake_homebrew.h"
 
@@ -104,10 +105,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   FakeHomebrew::reset();
-  const Rest corvane = measure(FakeHomebrew::reachable(QStringLiteral(CORVANE_EXECUTABLE)),
-                               "Corvane is ready to serve!");
-  FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20));
-  FakeHomebrew::endLeftoverProcesses();
+  const QString executable = FakeHomebrew::reachable(QStringLiteral(CORVANE_EXECUTABLE));
+  const auto settle = [] {
+    FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20));
+    FakeHomebrew::endLeftoverProcesses();
+  };
+  // The first launch, which also shows the onboarding window; then a launch like every later one.
+  const Rest corvane = measure(executable, "Corvane is ready to serve!");
+  settle();
+  const Rest later = measure(executable, "Corvane is ready to serve!");
+  settle();
   const Rest floor = measure(QStringLiteral(CORVANE_MINIMAL_TRAY), "ready");
   std::printf(
       "resident memory 5 s after ready: Corvane %lld kB, a minimal tray program %lld kB; "
@@ -115,6 +122,12 @@ int main(int argc, char** argv) {
       corvane.residentKilobytes, floor.residentKilobytes,
       floor.residentKilobytes > 0
           ? static_cast<double>(corvane.residentKilobytes) / floor.residentKilobytes
+          : 0.0);
+  std::printf(
+      "for information, a later launch (no onboarding window): Corvane %lld kB; ratio %.2f\n",
+      later.residentKilobytes,
+      floor.residentKilobytes > 0
+          ? static_cast<double>(later.residentKilobytes) / floor.residentKilobytes
           : 0.0);
   std::printf(
       "wake-ups in 10 idle seconds: Corvane %lld, the minimal program's event loop %lld; "
