@@ -2,6 +2,8 @@
 #include "app/single_instance.h"
 #include "app/startup/startup_sequence.h"
 #include "base/doubles/testable_configuration.h"
+#include "base/jobs/jobs.h"
+#include "base/process/active_shell.h"
 #include "menu/main_menu.h"
 #include "php/php_env.h"
 #include "platform/application_setup.h"
@@ -43,9 +45,11 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The linked PHP is read on a worker while the application starts; nothing waits for it
-  // before the start-up's checks have passed.
+  // The linked PHP is read, and the login shell asked for its PATH, on workers while the
+  // application starts; nothing waits for the one before the start-up's checks have passed, or
+  // for the other before the first shell command.
   PhpEnv::readInBackground();
+  Jobs::run([] { ActiveShell::shared(); });
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvane"));
