@@ -7,6 +7,8 @@
 #include "base/text/localization.h"
 #include "menu/menu_action_routes.h"
 #include "menu/menu_bar_icon.h"
+#include "menu/menu_bar_image_generator.h"
+#include "menu/tray_icon_fit.h"
 #include "menu/menu_renderer.h"
 #include "menu/menu_service_actions.h"
 #include "menu/menu_switch_delegate.h"
@@ -101,8 +103,15 @@ void MainMenu::renderIfChanged() {
 
 void MainMenu::setBusyImage() {
   Jobs::onMainThread([self = alive()] {
-    if (self) {
-      self->applyIcon(self->iconStateNow(true));
+    if (!self) {
+      return;
+    }
+    self->applyIcon(self->iconStateNow(true));
+    // The start-up shows the busy image while its checks run on a worker: the main thread has
+    // time then to load the font its first version picture needs.
+    if (!self->versionFontLoaded) {
+      MenuBarImageGenerator::loadVersionFont(TrayIconFit::textScale);
+      self->versionFontLoaded = true;
     }
   });
 }

@@ -168,4 +168,5 @@ private:
   std::shared_ptr<PhpSwitcherDelegate> switchDelegate;
   bool open = false;
   bool rendered = false;
+  bool versionFontLoaded = false;
 };

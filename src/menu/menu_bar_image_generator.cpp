@@ -43,6 +43,10 @@ QImage MenuBarImageGenerator::renderText(const QString& text, qreal scale) {
   return image;
 }
 
+void MenuBarImageGenerator::loadVersionFont(qreal scale) {
+  renderText(QStringLiteral("0123456789."), scale);
+}
+
 QImage MenuBarImageGenerator::renderTextWithLogo(const QString& text) {
   return renderTextWithLogo(text,
                             Preferences::shared().cachedString(PreferenceName::iconTypeToDisplay));

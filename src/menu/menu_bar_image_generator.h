@@ -16,6 +16,9 @@ public:
   // bottom, on a canvas 4 points wider than the text and exactly as high. `scale` pixels stand
   // for one point (the image's device pixel ratio), for a picture that is drawn larger.
   static QImage renderText(const QString& text, qreal scale = 1);
+  // Loads what the first drawing of a version needs (the font database, the font, its digits'
+  // glyphs) by drawing them once, so it can be done while the main thread has nothing else to do.
+  static void loadVersionFont(qreal scale = 1);
 
   // The logo of the icon type that the settings name, then a gap of 3 points and the text
   // image stretched to the full height of 18.
