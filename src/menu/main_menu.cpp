@@ -8,11 +8,11 @@
 #include "menu/menu_action_routes.h"
 #include "menu/menu_bar_icon.h"
 #include "menu/menu_bar_image_generator.h"
-#include "menu/tray_icon_fit.h"
 #include "menu/menu_renderer.h"
 #include "menu/menu_service_actions.h"
 #include "menu/menu_switch_delegate.h"
 #include "menu/status_menu.h"
+#include "menu/tray_icon_fit.h"
 #include "php/php_env.h"
 
 #include <QCoreApplication>

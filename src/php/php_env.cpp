@@ -2,12 +2,12 @@
 
 #include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
-#include "base/process/active_shell.h"
-#include "base/settings/active_user_defaults.h"
-#include "base/text/constants.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
+#include "base/settings/active_user_defaults.h"
 #include "base/settings/preferences.h"
+#include "base/text/constants.h"
 #include "base/text/version_compare.h"
 #include "homebrew/homebrew.h"
 #include "php/php_alias_version.h"
@@ -38,11 +38,10 @@ bool hasPhpBinary(const QString& formulaFolder) {
                                                 QStringLiteral("/bin/php"));
 }
 
-}  // namespace
-
-namespace {
+// Set by readInBackground() before the shared environment is made.
 bool readsInBackground = false;
-}
+
+}  // namespace
 
 PhpEnv& PhpEnv::shared() {
   // Lives as long as the process: background jobs still running when the event loop ends read it.

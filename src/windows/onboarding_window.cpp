@@ -4,8 +4,8 @@
 #include "windows/rounded_frame.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>

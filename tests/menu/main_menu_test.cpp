@@ -70,7 +70,8 @@ TEST_F(MainMenuScheduling, TheMenuIsRenderedOnlyAsItOpensAndOnlyAfterAChange) {
   const QPointer<QAction> stale = firstEntries.first();
   menu->popUpAt(QPoint(10, 10));
   EXPECT_TRUE(stale.isNull()) << "the entries of the earlier render are gone";
-  EXPECT_TRUE(renderedTitles(*menu->menu()).contains(QStringLiteral("mi_recommendations_count(3)")));
+  EXPECT_TRUE(
+      renderedTitles(*menu->menu()).contains(QStringLiteral("mi_recommendations_count(3)")));
   EXPECT_EQ(menu->menu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), submenus)
       << "the submenus of the earlier render are gone";
   menu->menu()->hide();
@@ -150,7 +151,8 @@ TEST_F(MainMenuScheduling, OpeningAgainBeforeTheKeptRebuildIsInstalledShowsIt) {
   menu->menu()->hide();
   menu->popUpAt(QPoint(10, 10));  // before the main queue has run again
   EXPECT_TRUE(installedOutline().contains(QStringLiteral("mi_recommendations_count(1)")));
-  EXPECT_TRUE(renderedTitles(*menu->menu()).contains(QStringLiteral("mi_recommendations_count(1)")));
+  EXPECT_TRUE(
+      renderedTitles(*menu->menu()).contains(QStringLiteral("mi_recommendations_count(1)")));
   EXPECT_TRUE(menu->menu()->isVisible());
   menu->menu()->hide();
   drain();
