@@ -116,19 +116,18 @@ int main(int argc, char** argv) {
   const Rest later = measure(executable, "Corvane is ready to serve!");
   settle();
   const Rest floor = measure(QStringLiteral(CORVANE_MINIMAL_TRAY), "ready");
+  const auto ofFloor = [&floor](const Rest& rest) {
+    return floor.residentKilobytes > 0
+               ? static_cast<double>(rest.residentKilobytes) / floor.residentKilobytes
+               : 0.0;
+  };
   std::printf(
       "resident memory 5 s after ready: Corvane %lld kB, a minimal tray program %lld kB; "
       "ratio %.2f (judged: at most 1.3)\n",
-      corvane.residentKilobytes, floor.residentKilobytes,
-      floor.residentKilobytes > 0
-          ? static_cast<double>(corvane.residentKilobytes) / floor.residentKilobytes
-          : 0.0);
+      corvane.residentKilobytes, floor.residentKilobytes, ofFloor(corvane));
   std::printf(
       "for information, a later launch (no onboarding window): Corvane %lld kB; ratio %.2f\n",
-      later.residentKilobytes,
-      floor.residentKilobytes > 0
-          ? static_cast<double>(later.residentKilobytes) / floor.residentKilobytes
-          : 0.0);
+      later.residentKilobytes, ofFloor(later));
   std::printf(
       "wake-ups in 10 idle seconds: Corvane %lld, the minimal program's event loop %lld; "
       "beyond it: %lld (judged: 0)\n",

@@ -109,10 +109,7 @@ void MainMenu::setBusyImage() {
     self->applyIcon(self->iconStateNow(true));
     // The start-up shows the busy image while its checks run on a worker: the main thread has
     // time then to load the font its first version picture needs.
-    if (!self->versionFontLoaded) {
-      MenuBarImageGenerator::loadVersionFont(TrayIconFit::textScale);
-      self->versionFontLoaded = true;
-    }
+    MenuBarImageGenerator::loadVersionFont(TrayIconFit::textScale);
   });
 }
 

@@ -168,5 +168,4 @@ private:
   std::shared_ptr<PhpSwitcherDelegate> switchDelegate;
   bool open = false;
   bool rendered = false;
-  bool versionFontLoaded = false;
 };

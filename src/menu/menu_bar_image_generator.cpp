@@ -44,7 +44,11 @@ QImage MenuBarImageGenerator::renderText(const QString& text, qreal scale) {
 }
 
 void MenuBarImageGenerator::loadVersionFont(qreal scale) {
-  renderText(QStringLiteral("0123456789."), scale);
+  static bool loaded = false;
+  if (!loaded) {
+    renderText(QStringLiteral("0123456789."), scale);
+    loaded = true;
+  }
 }
 
 QImage MenuBarImageGenerator::renderTextWithLogo(const QString& text) {

@@ -17,7 +17,8 @@ public:
   // for one point (the image's device pixel ratio), for a picture that is drawn larger.
   static QImage renderText(const QString& text, qreal scale = 1);
   // Loads what the first drawing of a version needs (the font database, the font, its digits'
-  // glyphs) by drawing them once, so it can be done while the main thread has nothing else to do.
+  // glyphs) by drawing them, so it can be done while the main thread has nothing else to do. Only
+  // the first call draws.
   static void loadVersionFont(qreal scale = 1);
 
   // The logo of the icon type that the settings name, then a gap of 3 points and the text
