@@ -13,12 +13,20 @@ set(CORVANE_PRECOMPILED_WIDGETS <QtWidgets/QWidget>)
 set(CORVANE_PRECOMPILED_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 
 # corvane_precompile_headers(target [WIDGETS] [TESTS]): the core list, and with WIDGETS and TESTS
-# the widget and test lists as well.
+# the widget and test lists as well. corvane_precompile_headers(target REUSE_FROM other) uses the
+# header that `other` precompiled: a precompiled header with debug information is 150-200 MB, so
+# the test programs share two (the engine's and the user interface's) instead of one each. The
+# two targets must be compiled with the same options and with the same definitions of every
+# macro the headers read (-Winvalid-pch, an error here, tells when they are not).
 function(corvane_precompile_headers target)
   if(NOT CORVANE_PRECOMPILED_HEADERS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "WIDGETS;TESTS" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WIDGETS;TESTS" "REUSE_FROM" "")
+  if(arg_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${arg_REUSE_FROM})
+    return()
+  endif()
   set(headers ${CORVANE_PRECOMPILED_CORE})
   if(arg_WIDGETS)
     list(APPEND headers ${CORVANE_PRECOMPILED_WIDGETS})
