@@ -7,15 +7,27 @@
 #include "menu/main_menu.h"
 #include "php/php_env.h"
 #include "platform/application_setup.h"
+#include "platform/png_images.h"
 #include "platform/termination_signals.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+// The worker pools run many short jobs on a handful of threads. glibc gives each thread that
+// allocates an arena of its own, and an idle arena keeps its pages; two serve these jobs as well.
+void shareMallocArenas() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
 
 QStringList argumentsOf(int argc, char** argv) {
   QStringList arguments;
@@ -28,6 +40,7 @@ QStringList argumentsOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  shareMallocArenas();
   // The in-memory doubles, when asked for, must be in place before anything reads a path.
   TestableConfiguration::installFromEnvironment();
 
@@ -54,7 +67,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvane.png")));
+  QApplication::setWindowIcon(PngImages::applicationIcon());
   const TerminationSignals signals;
   ApplicationSetup::installPlatformServices();
 

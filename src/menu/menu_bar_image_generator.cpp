@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/settings/preferences.h"
 #include "menu/menu_bar_icon_type.h"
+#include "platform/png_images.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -76,7 +77,7 @@ QImage MenuBarImageGenerator::renderTextWithLogo(const QString& text,
 }
 
 QImage MenuBarImageGenerator::asset(const QString& name) {
-  return QImage(QStringLiteral(":/icons/") + name + QStringLiteral(".png"))
+  return PngImages::read(QStringLiteral(":/icons/") + name + QStringLiteral(".png"))
       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

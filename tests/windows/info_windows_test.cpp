@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(PlaceAboveCentreTest, CentresOnTheAvailableAreaAndRisesSeventyPoints) {
@@ -81,6 +83,11 @@ TEST(OnboardingWindowTest, ShowsTheTourAndClosesToTheMenuBar) {
   EXPECT_EQ(window.size(), QSize(600, 600));
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(App::shared().openWindows().contains(QStringLiteral("Onboarding")));
+  // The application's icon heads the window.
+  const auto labels = window.findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+    return label->pixmap().size() == QSize(80, 80);
+  }));
   savePicture(window, "onboarding.png");
   window.findChildren<QPushButton*>().first()->click();
   EXPECT_FALSE(window.isVisible());
