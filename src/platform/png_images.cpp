@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -50,17 +51,16 @@ public:
   bool isNull() override { return image().isNull(); }
 
 private:
+  // Read once, even when the picture cannot be read (then a null image).
   const QImage& image() {
-    if (!read) {
+    if (!decoded) {
       decoded = PngImages::read(path);
-      read = true;
     }
-    return decoded;
+    return *decoded;
   }
 
   QString path;
-  QImage decoded;
-  bool read = false;
+  std::optional<QImage> decoded;
 };
 
 }  // namespace
