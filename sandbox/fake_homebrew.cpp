@@ -2,6 +2,7 @@
 
 #include "base/machine_architecture.h"
 #include "base/platform_dialect.h"
+#include "base/text/build_info.h"
 
 #include <QFile>
 #include <QHash>
@@ -50,6 +51,10 @@ FakeHomebrew::Layout& currentLayout() {
   return layout;
 }
 constexpr const char* valetVersion = "4.5.0";
+constexpr const char* composerVersion = "2.7.2";
+
+// Set by adoptSandbox once it has made sure the prefix path is the sandbox's own folder.
+bool adoptedFolders = false;
 
 // The working folder the process started in, opened before the sandbox hides anything.
 int startFolder = -1;
@@ -281,6 +286,61 @@ void writeTools() {
   symlink(QStringLiteral("../laravel/valet/valet"),
           FakeHomebrew::home() + QStringLiteral("/.composer/vendor/bin/valet"));
   symlink(valet, prefix + QStringLiteral("/bin/valet"));
+  const QString composerKeg = QStringLiteral("Cellar/composer/") + QLatin1String(composerVersion);
+  writeFile(prefix + QLatin1Char('/') + composerKeg + QStringLiteral("/bin/composer"),
+            script(QStringLiteral("composer"),
+                   {{QStringLiteral("COMPOSER_VERSION"), QLatin1String(composerVersion)}}),
+            true);
+  symlink(QStringLiteral("../") + composerKeg + QStringLiteral("/bin/composer"),
+          prefix + QStringLiteral("/bin/composer"));
+}
+
+// What "composer global require laravel/valet" leaves in ~/.composer.
+void writeComposerHome() {
+  writeFile(FakeHomebrew::home() + QStringLiteral("/.composer/composer.json"),
+            "{\n    \"require\": {\n        \"laravel/installer\": \"^5.7\",\n"
+            "        \"laravel/valet\": \"^4.5\"\n    }\n}\n");
+}
+
+QByteArray caskFile(const char* name, const QString& version) {
+  return QStringLiteral(
+             "cask \"%1\" do\n"
+             "  version \"%2\"\n"
+             "  sha256 :no_check\n\n"
+             "  url \"https://corvane.example/releases/download/v#{version.csv.first}/"
+             "Corvane.zip\"\n"
+             "  name \"Corvane\"\n"
+             "  desc \"PHP and Valet from the menu bar\"\n"
+             "  homepage \"https://corvane.example\"\n\n"
+             "  app \"Corvane.app\"\nend\n")
+      .arg(QLatin1String(name), version)
+      .toUtf8();
+}
+
+// The release after this build's: the next minor version and the next build.
+QString newerRelease() {
+  const QStringList parts = QString::fromLatin1(BuildInfo::shortVersion).split(QLatin1Char('.'));
+  const int minor = parts.value(1).toInt() + 1;
+  const int build = QString::fromLatin1(BuildInfo::bundleVersion).toInt() + 1;
+  return QStringLiteral("%1.%2.0,%3").arg(parts.value(0)).arg(minor).arg(build);
+}
+
+// The cask files of this build's release and of a newer one; "latest" names the one answered.
+void writeCasks() {
+  const QString folder = FakeHomebrew::stateDirectory() + QStringLiteral("/casks");
+  const QString same =
+      QString::fromLatin1(BuildInfo::shortVersion) + QLatin1Char(',') + BuildInfo::bundleVersion;
+  for (const auto& [release, version] :
+       {std::pair{"same", same}, std::pair{"newer", newerRelease()}}) {
+    for (const char* name : {"corvane", "corvane-dev"}) {
+      writeFile(folder + QLatin1Char('/') + QLatin1String(release) + QLatin1Char('/') +
+                    QLatin1String(name) + QStringLiteral(".rb"),
+                caskFile(name, version));
+    }
+  }
+  if (!fs::is_symlink(local(folder + QStringLiteral("/latest")))) {
+    symlink(QStringLiteral("same"), folder + QStringLiteral("/latest"));
+  }
 }
 
 // What "valet install" leaves in ~/.config/valet.
@@ -468,17 +528,40 @@ bool FakeHomebrew::returnToStartFolder() {
   return true;
 }
 
-std::optional<QString> FakeHomebrew::adoptSandbox(const QString& home) {
-  if (!isTmpfs(QLatin1String(prefixPath))) {
-    return QStringLiteral("%1 is not a tmpfs of a private mount namespace").arg(prefixPath);
+std::optional<QString> FakeHomebrew::adoptSandbox(const QString& state) {
+  const fs::path prefixFolder = local(state) / "prefix";
+  std::error_code error;
+  const fs::path canonical = fs::canonical(prefixFolder, error);
+  if (error || canonical == fs::path(prefixPath) ||
+      !fs::equivalent(prefixFolder, fs::path(prefixPath), error) || error) {
+    return QStringLiteral("%1 is not %2/prefix mounted there in a private mount namespace")
+        .arg(QLatin1String(prefixPath), state);
   }
-  if (!isTmpfs(home)) {
-    return QStringLiteral("%1 is not a tmpfs of a private mount namespace").arg(home);
+  const QString home = state + QStringLiteral("/home");
+  fs::create_directories(local(home), error);
+  if (error) {
+    return QStringLiteral("cannot make %1: %2").arg(home, QString::fromStdString(error.message()));
   }
   readFakeScripts();
   homeFolder() = home;
+  adoptedFolders = true;
   reasonNotAvailable.reset();
   return std::nullopt;
+}
+
+void FakeHomebrew::refreshTools() {
+  writeTools();
+  writeCasks();
+  writeSudoRules();
+}
+
+void FakeHomebrew::setNewerRelease(bool newer) {
+  symlink(newer ? QStringLiteral("newer") : QStringLiteral("same"),
+          stateDirectory() + QStringLiteral("/casks/latest"));
+}
+
+QString FakeHomebrew::casksUrl() {
+  return QStringLiteral("file://") + stateDirectory() + QStringLiteral("/casks/latest");
 }
 
 void FakeHomebrew::writeSudoRules() {
@@ -575,7 +658,8 @@ QString FakeHomebrew::confDPath(const QString& majorMinor, const QString& fileNa
 
 void FakeHomebrew::reset(const Layout& layout) {
   // Never empty the machine's own folders: only the tmpfs of this namespace.
-  if (unavailableReason() || !isTmpfs(QLatin1String(prefixPath)) || !isTmpfs(homeFolder())) {
+  if (unavailableReason() ||
+      !(adoptedFolders || (isTmpfs(QLatin1String(prefixPath)) && isTmpfs(homeFolder())))) {
     throw std::logic_error("FakeHomebrew::reset outside the sandbox");
   }
   currentLayout() = layout;
@@ -590,7 +674,9 @@ void FakeHomebrew::reset(const Layout& layout) {
   }
   writeTools();
   writeValetFolder();
+  writeComposerHome();
   writeState();
+  writeCasks();
   writeSudoRules();
   linkVersion(initiallyLinkedVersion());
 }

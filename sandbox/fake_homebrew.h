@@ -12,14 +12,16 @@
 // Intel Mac, built at /usr/local on a tmpfs inside this process's own mount namespace, so the
 // engine's real shell, command runner and file system run against it with their real paths.
 //
-//   bin/                   brew, php, php-config, php-cgi (links into the linked keg), valet
+//   bin/                   brew, php, php-config, php-cgi (links into the linked keg), valet,
+//                          composer (a fake of its own: "global update" takes a few seconds)
 //   Cellar/<formula>/<version>/bin/   php, php-config, php-cgi: wrappers around Debian's PHP 8.2
 //                          with -c at the version's php.ini and PHP_INI_SCAN_DIR at its conf.d
 //   opt/<formula>          links to the kegs (opt/php@8.3 is the plain formula's alias link)
 //   etc/php/X.Y/           php.ini, conf.d/ext-*.ini, php-fpm.conf, php-fpm.d/www.conf and
 //                          php-fpm.d/valet-fpm.conf
 //   Homebrew/bin/brew      the fake brew; Homebrew/fake/ its shared shell code and the sudo shim
-//   var/homebrew/fake/     the fake's state: info/<formula>.json, taps, services.tsv, the call logs
+//   var/homebrew/fake/     the fake's state: info/<formula>.json, taps, services.tsv, the call
+//                          logs, casks/ (the release announced), composer-fails (a switch)
 //
 // HOME is a fresh folder on a second tmpfs (over /tmp); Valet's executable sits where Composer
 // puts it (~/.composer/vendor/laravel/valet/valet), and its folder ~/.config/valet is laid out as
@@ -67,9 +69,11 @@ QString reachable(const QString& program);
 // or the path now names another folder; a test that changes the working folder calls it.
 // False (with a line on standard error) when that folder cannot be entered.
 bool returnToStartFolder();
-// For a process started inside a namespace someone else made (scripts/run): checks that the
-// prefix and `home` are tmpfs, and uses `home` as the home folder. The reason when they are not.
-std::optional<QString> adoptSandbox(const QString& home);
+// For a process started inside a namespace someone else made (scripts/run): `state` is the
+// sandbox's own folder, kept between runs, whose "prefix" is mounted over the prefix path and
+// whose "home" is the home folder. Checks that the prefix path is that folder (so nothing of the
+// machine's own prefix is touched) and uses the home. The reason when it is not.
+std::optional<QString> adoptSandbox(const QString& state);
 
 // Ends every process that the tests left behind and returns how many there were. The sandbox
 // makes this process the reaper of orphans, so a daemon that a tool left running is one of its
@@ -101,6 +105,15 @@ QString confDPath(const QString& majorMinor, const QString& fileName);
 // version linked, the default taps, package information and services, empty call logs, and,
 // where /etc is the namespace's own overlay, sudo's rules for brew and valet.
 void reset(const Layout& layout = testLayout());
+
+// For a prefix laid out before: the fake tools written anew from this checkout's scripts, and the
+// cask files for this build's release; the state is kept.
+void refreshTools();
+
+// Which release the cask files at casksUrl() announce: this build's own (at first), or a newer
+// one. The update check of a build whose CORVANE_UPDATE_URL is casksUrl() reads them.
+void setNewerRelease(bool newer);
+QString casksUrl();
 
 // Writes sudo's rules for the prefix's brew and valet, as "valet trust" does; only into an /etc
 // that is an overlay of the sandbox's namespace.

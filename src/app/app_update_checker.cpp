@@ -37,7 +37,9 @@ void openAddress(const QUrl& address) {
 AppUpdateChecker::AppUpdateChecker(Dependencies dependencies)
     : running(
           dependencies.running.value_or(RunningRelease{App::shortVersion(), App::bundleVersion()})),
-      caskTapInstalled(std::move(dependencies.caskTapInstalled)) {
+      caskTapInstalled(std::move(dependencies.caskTapInstalled)),
+      casks(dependencies.casks.value_or(
+          CaskAddresses{Constants::stableCaskUrl(), Constants::devCaskUrl()})) {
   if (!caskTapInstalled) {
     caskTapInstalled = &HomebrewDiagnostics::customCaskInstalled;
   }
@@ -51,7 +53,19 @@ bool AppUpdateChecker::isDev() const {
   return version().contains(QStringLiteral("-dev"));
 }
 
+const QUrl& AppUpdateChecker::caskAddress() const {
+  return isDev() ? casks.dev : casks.stable;
+}
+
 void AppUpdateChecker::checkIfNewerVersionIsAvailable(bool initiatedFromBackground) const {
+  // Only a published build knows where its releases are announced; any other would fail on
+  // every start.
+  if (caskAddress().isEmpty()) {
+    Log::info(
+        QStringLiteral("This build names no address for updates. No check will be "
+                       "performed."));
+    return;
+  }
   if (initiatedFromBackground) {
     if (!Preferences::shared().isEnabled(PreferenceName::automaticBackgroundUpdateCheck)) {
       Log::info(QStringLiteral("Automatic updates are disabled. No check will be performed."));
@@ -74,10 +88,12 @@ void AppUpdateChecker::checkIfNewerVersionIsAvailable(bool initiatedFromBackgrou
 }
 
 QString AppUpdateChecker::retrieveVersionFromCask(bool constrained) const {
-  const QUrl& cask = isDev() ? Constants::devCaskUrl() : Constants::stableCaskUrl();
+  if (caskAddress().isEmpty()) {
+    return {};
+  }
   const QString command =
       (constrained ? QStringLiteral("curl -s --max-time 5 ") : QStringLiteral("curl -s ")) +
-      shellQuote(cask.toString(QUrl::FullyEncoded)) + QStringLiteral(" | grep version");
+      shellQuote(caskAddress().toString(QUrl::FullyEncoded)) + QStringLiteral(" | grep version");
   return ActiveShell::shared()->capture(command).out;
 }
 

@@ -19,9 +19,16 @@ public:
     QString bundleVersion;
   };
 
+  // The cask files read; an empty address means the build names none.
+  struct CaskAddresses {
+    QUrl stable;
+    QUrl dev;
+  };
+
   struct Dependencies {
     std::optional<RunningRelease> running;   // App::shortVersion(), App::bundleVersion()
     std::function<bool()> caskTapInstalled;  // HomebrewDiagnostics::customCaskInstalled
+    std::optional<CaskAddresses> casks;      // Constants::stableCaskUrl(), devCaskUrl()
   };
 
   explicit AppUpdateChecker(Dependencies dependencies = {});
@@ -32,7 +39,8 @@ public:
   bool isDev() const;
 
   // Blocks on the shell: background jobs only. In the background form nothing but the newer-
-  // version alert is shown, and the preference "backgroundUpdateCheck" may skip the check.
+  // version alert is shown, and the preference "backgroundUpdateCheck" may skip the check. A
+  // build without a cask address skips every check with one info line.
   void checkIfNewerVersionIsAvailable(bool initiatedFromBackground) const;
 
   // The standard output of "curl -s ... | grep version"; with `constrained`, limited to five
@@ -63,6 +71,10 @@ public:
   static QString tag(const AppVersion& release);
 
 private:
+  // The cask file this build reads: the development one for a development build.
+  const QUrl& caskAddress() const;
+
   RunningRelease running;
   std::function<bool()> caskTapInstalled;
+  CaskAddresses casks;
 };

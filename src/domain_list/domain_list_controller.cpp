@@ -15,6 +15,7 @@
 #include "php/main_menu_protocol.h"
 #include "valet/valet_interactor.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTableView>
@@ -51,6 +52,8 @@ void DomainListController::showFolderPicker() {
   picker->setAttribute(Qt::WA_DeleteOnClose);
   picker->setFileMode(QFileDialog::Directory);
   picker->setOption(QFileDialog::ShowDirsOnly);
+  // Sites live in the user's folders, not where the application happened to be started.
+  picker->setDirectory(QDir::homePath());
   picker->setWindowModality(Qt::WindowModal);
   QObject::connect(picker, &QFileDialog::fileSelected, view, [this](const QString& folder) {
     if (!folder.isEmpty()) {

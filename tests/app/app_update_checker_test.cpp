@@ -40,10 +40,16 @@ protected:
     return log.qText();
   }
 
-  static AppUpdateChecker checker(const QString& version, const QString& build,
-                                  bool caskTap = true) {
+  // Against the casks at `casks`, whatever this build's own address is.
+  static AppUpdateChecker checker(const QString& version, const QString& build, bool caskTap = true,
+                                  const AppUpdateChecker::CaskAddresses& casks = testCasks()) {
     return AppUpdateChecker(
-        {AppUpdateChecker::RunningRelease{version, build}, [caskTap] { return caskTap; }});
+        {AppUpdateChecker::RunningRelease{version, build}, [caskTap] { return caskTap; }, casks});
+  }
+
+  static AppUpdateChecker::CaskAddresses testCasks() {
+    return {QUrl(QStringLiteral("https://corvane.example/tap/Casks/corvane.rb")),
+            QUrl(QStringLiteral("https://corvane.example/tap/Casks/corvane-dev.rb"))};
   }
 
   Shown shown() const {
@@ -158,6 +164,20 @@ TEST_F(UpdateCheckTest, BackgroundCheckSwitchedOffRunsNothing) {
   const ScopedPreference off(PreferenceName::automaticBackgroundUpdateCheck, false);
   const QString log = check(checker("6.1.0", "1450"), "version \"9.0.0,1\"", true);
   EXPECT_EQ(log, "Automatic updates are disabled. No check will be performed.\n");
+  EXPECT_TRUE(shell->commands().isEmpty());
+  EXPECT_EQ(shown(), Shown::nothing);
+}
+
+// A build that names no cask would fail on every start: it says once that it does not check.
+TEST_F(UpdateCheckTest, BuildWithoutAnAddressSkipsEveryFormWithOneLine) {
+  for (const bool background : {true, false}) {
+    for (const char* version : {"6.1.0", "6.2.0-dev"}) {
+      SCOPED_TRACE(std::string(version) + (background ? " in the background" : " from the menu"));
+      const QString log =
+          check(checker(version, "1450", true, {}), "version \"9.0.0,1\"", background);
+      EXPECT_EQ(log, "This build names no address for updates. No check will be performed.\n");
+    }
+  }
   EXPECT_TRUE(shell->commands().isEmpty());
   EXPECT_EQ(shown(), Shown::nothing);
 }

@@ -16,7 +16,10 @@
 #include "valet/valet_interaction_error.h"
 #include "valet/valet_interactor.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,26 @@ TEST_F(ActionsFixture, AnAddressThatIsNoUrlShowsTheAlertAndOpensNothing) {
   EXPECT_EQ(opened.size(), 1);
   ASSERT_EQ(alerts->alerts().size(), 1U);
   EXPECT_EQ(alerts->alerts()[0].title, localized("domain_list.alert.invalid_folder_name"));
+}
+
+// The picker starts in the home folder, wherever the application was started from.
+TEST_F(ActionsFixture, TheFolderPickerOpensInTheHomeFolder) {
+  const QTemporaryDir home;
+  const QTemporaryDir startedIn;
+  ASSERT_TRUE(home.isValid() && startedIn.isValid());
+  const QByteArray realHome = qgetenv("HOME");
+  const QString realCurrent = QDir::currentPath();
+  qputenv("HOME", home.path().toLocal8Bit());
+  QDir::setCurrent(startedIn.path());
+
+  controller.showFolderPicker();
+  auto* picker = controller.window().findChild<QFileDialog*>();
+
+  qputenv("HOME", realHome);
+  QDir::setCurrent(realCurrent);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->directory().absolutePath(), QDir(home.path()).absolutePath());
+  picker->reject();
 }
 
 }  // namespace

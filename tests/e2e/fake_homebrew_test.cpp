@@ -295,3 +295,28 @@ TEST_F(FakeHomebrewTest, valetAnswersItsVersionFromComposersFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demonstration's tool empties the prefix path and the home of the state folder it is given,
+// so it must refuse any state folder whose prefix is not what is mounted over the prefix path.
+TEST_F(FakeHomebrewTest, TheDemonstrationAdoptsOnlyAStateFolderMountedOverThePrefix) {
+  const QString state = FakeHomebrew::home() + QStringLiteral("/state");
+  ASSERT_TRUE(QDir().mkpath(state + QStringLiteral("/prefix")));
+  const QString notMounted = state;
+  const QString linkedToThePrefix = FakeHomebrew::home() + QStringLiteral("/linked");
+  ASSERT_TRUE(QDir().mkpath(linkedToThePrefix));
+  ASSERT_TRUE(QFile::link(FakeHomebrew::prefix(), linkedToThePrefix + QStringLiteral("/prefix")));
+  const QString missing = FakeHomebrew::home() + QStringLiteral("/missing");
+
+  for (const QString& folder : {notMounted, linkedToThePrefix, missing}) {
+    SCOPED_TRACE(folder.toStdString());
+    const auto refused = FakeHomebrew::adoptSandbox(folder);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_THAT(refused->toStdString(), HasSubstr("is not"));
+  }
+  EXPECT_EQ(FakeHomebrew::home(), QStringLiteral("/tmp/home"));
+  EXPECT_FALSE(QFile::exists(missing));
+}
+
+}  // namespace

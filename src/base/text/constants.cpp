@@ -1,11 +1,23 @@
 #include "base/text/constants.h"
 
+#include "base/text/update_address.h"
+
 namespace {
 
-// Every address the application opens or reads lives under the project's own domain.
+// Every address the application opens lives under the project's own domain; the releases it reads
+// are a build setting.
 QUrl projectUrl(const char* path) {
   return QUrl(QStringLiteral("https://corvane.example") + QString::fromLatin1(path),
               QUrl::StrictMode);
+}
+
+// A cask file in the folder this build reads its releases from; empty when it names none.
+QUrl caskUrl(const char* file) {
+  const QString folder = QString::fromUtf8(UpdateAddress::caskFolder);
+  if (folder.isEmpty()) {
+    return {};
+  }
+  return QUrl(folder + QLatin1Char('/') + QString::fromLatin1(file), QUrl::StrictMode);
 }
 
 QSet<QString> versions(std::initializer_list<const char*> texts) {
@@ -54,11 +66,11 @@ const QUrl& Constants::releasesUrl() {
 }
 
 const QUrl& Constants::stableCaskUrl() {
-  static const QUrl value = projectUrl("/tap/Casks/corvane.rb");
+  static const QUrl value = caskUrl("corvane.rb");
   return value;
 }
 
 const QUrl& Constants::devCaskUrl() {
-  static const QUrl value = projectUrl("/tap/Casks/corvane-dev.rb");
+  static const QUrl value = caskUrl("corvane-dev.rb");
   return value;
 }

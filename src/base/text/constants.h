@@ -19,7 +19,8 @@ public:
   static const QUrl& donationUrl();
   // Release pages are this address followed by "/tag/v" and the release.
   static const QUrl& releasesUrl();
-  // The cask files whose version line announces the latest release.
+  // The cask files whose version line announces the latest release, in the folder the build
+  // setting CORVANE_UPDATE_URL names; both are empty in a build without one.
   static const QUrl& stableCaskUrl();
   static const QUrl& devCaskUrl();
 };

@@ -21,15 +21,29 @@ TEST(ConstantsTest, VersionTables) {
 }
 
 TEST(ConstantsTest, AddressesAreValidAndUnderTheProjectsOwnDomain) {
-  for (const QUrl* url :
-       {&Constants::sponsorUrl(), &Constants::faqUrl(), &Constants::donationUrl(),
-        &Constants::releasesUrl(), &Constants::stableCaskUrl(), &Constants::devCaskUrl()}) {
+  for (const QUrl* url : {&Constants::sponsorUrl(), &Constants::faqUrl(), &Constants::donationUrl(),
+                          &Constants::releasesUrl()}) {
     SCOPED_TRACE(url->toString().toStdString());
     EXPECT_TRUE(url->isValid());
     EXPECT_EQ(url->scheme(), "https");
     EXPECT_EQ(url->host(), "corvane.example");
   }
-  EXPECT_NE(Constants::stableCaskUrl(), Constants::devCaskUrl());
+}
+
+// The casks lie in the folder the build names (CORVANE_UPDATE_URL), or there are none.
+TEST(ConstantsTest, CasksAreTwoFilesOfTheBuildsFolderOrNone) {
+  const QUrl& stable = Constants::stableCaskUrl();
+  const QUrl& dev = Constants::devCaskUrl();
+  if (stable.isEmpty()) {
+    EXPECT_TRUE(dev.isEmpty());
+    return;
+  }
+  EXPECT_TRUE(stable.isValid());
+  EXPECT_TRUE(dev.isValid());
+  EXPECT_EQ(stable.fileName(), "corvane.rb");
+  EXPECT_EQ(dev.fileName(), "corvane-dev.rb");
+  EXPECT_EQ(stable.adjusted(QUrl::RemoveFilename), dev.adjusted(QUrl::RemoveFilename));
+  EXPECT_FALSE(stable.path().contains("//")) << stable.toString().toStdString();
 }
 
 }  // namespace
