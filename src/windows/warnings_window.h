@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,9 @@ public:
   const QList<WarningContent>& shown() const { return warnings; }
   void showWarnings(QList<WarningContent> list);
   void refreshPressed();
+
+  // The colour of the symbol beside each warning.
+  static QColor symbolColour() { return {0xf0, 0x8c, 0x00}; }
 
   // The address of a documentation page, when the text forms a valid one.
   static std::optional<QUrl> documentationUrl(const QString& text);
