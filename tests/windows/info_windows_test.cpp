@@ -15,6 +15,7 @@
 #include "base/text/localization.h"
 #include "support/qt_printers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,6 +40,7 @@ void savePicture(QWidget& window, const char* name) {
   const QByteArray folder = qgetenv("CORVANE_PICTURES_DIR");
   if (!folder.isEmpty()) {
     window.show();
+    QApplication::processEvents();  // the layout settles before the picture is taken
     window.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromUtf8(name));
   }
 }

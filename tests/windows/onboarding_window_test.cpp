@@ -184,6 +184,7 @@ TEST(OnboardingWindowTest, TheApplicationsOwnTourFitsWithoutScrolling) {
   auto* area = window.findChild<QScrollArea*>(QStringLiteral("tourArea"));
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
   window.close();
 }
 
