@@ -177,6 +177,34 @@ INSTANTIATE_TEST_SUITE_P(Texts, OnboardingTextLimits,
                            return std::string(info.param.name);
                          });
 
+// What stays of a cut Markdown text keeps its styling, and its link can still be followed.
+TEST(LineLimitedLabelTest, ACutMarkdownTextKeepsItsLinkAndEmphasis) {
+  LineLimitedLabel label(
+      QStringLiteral("See **the** [documentation](https://corvane.example/docs) ") +
+          wordsOf(200, false),
+      Qt::MarkdownText, 2);
+  label.setOpenExternalLinks(true);
+  label.resize(300, label.heightForWidth(300));
+  label.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(label.isElided());
+  // Two lines (the link's underline would count as a line of ink of its own), as Qt's own label
+  // lays the shown text out.
+  EXPECT_EQ(label.QLabel::heightForWidth(label.width()), label.height());
+  EXPECT_GT(label.height(), label.fontMetrics().height());
+  EXPECT_LT(label.height(), 3 * label.fontMetrics().height());
+  EXPECT_TRUE(label.text().contains(QStringLiteral("href=\"https://corvane.example/docs\"")));
+  EXPECT_TRUE(label.text().contains(QStringLiteral("font-weight:700")));
+  EXPECT_TRUE(shownPlainText(label).startsWith(QStringLiteral("See the documentation ")));
+  EXPECT_TRUE(shownPlainText(label).endsWith(u'\u2026'));
+
+  // Given room, it shows the whole text again.
+  label.setFixedWidth(5000);
+  QApplication::processEvents();
+  EXPECT_FALSE(label.isElided());
+  EXPECT_EQ(label.text(), label.fullText());
+}
+
 TEST(OnboardingWindowTest, TheApplicationsOwnTourFitsWithoutScrolling) {
   OnboardingWindow window;
   window.show();
