@@ -78,7 +78,6 @@ LineLimitedLabel* OnboardingWindow::styled(const QString& key, int maxLines,
   const QString text = textOf(key);
   auto* label = new LineLimitedLabel(text, formatOf(text), maxLines, parent);
   label->setOpenExternalLinks(true);
-  label->setTextInteractionFlags(Qt::TextBrowserInteraction);
   return label;
 }
 
