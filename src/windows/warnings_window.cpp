@@ -136,37 +136,42 @@ void WarningsWindow::showWarnings(QList<WarningContent> newList) {
     return;
   }
   for (const WarningContent& warning : warnings) {
-    auto* entry = new QWidget(list);
-    entry->setObjectName(QStringLiteral("warning"));
-    auto* column = new QVBoxLayout;
-    column->setSpacing(10);
-    auto* title =
-        styled(QStringLiteral("**") + localized(warning.titleKey) + QStringLiteral("**"), entry);
-    title->setObjectName(QStringLiteral("warningTitle"));
-    column->addWidget(title);
-    for (const QString& paragraph : warning.paragraphKeys) {
-      column->addWidget(styled(localized(paragraph), entry));
-    }
-    // "Learn More" only for an address that forms a valid one: nothing else could be opened.
-    if (warning.url) {
-      if (const auto url = documentationUrl(*warning.url)) {
-        auto* learnMore = new QPushButton(localized(QStringLiteral("Learn More")), entry);
-        connect(learnMore, &QPushButton::clicked, this, [this, url = *url] { openUrl(url); });
-        column->addSpacing(5);
-        column->addWidget(learnMore, 0, Qt::AlignLeft);
-      }
-    }
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(warningSymbol(entry), 0, Qt::AlignTop);
-    row->addSpacing(5);
-    row->addLayout(column, 1);
-    auto* framed = new QVBoxLayout(entry);
-    framed->addLayout(row);
-    framed->addWidget(divider(entry));
+    QWidget* entry = entryFor(warning);
     listLayout->addWidget(entry);
     entry->show();  // a child added to a shown list would otherwise appear only later
   }
+}
+
+QWidget* WarningsWindow::entryFor(const WarningContent& warning) {
+  auto* entry = new QWidget(list);
+  entry->setObjectName(QStringLiteral("warning"));
+  auto* column = new QVBoxLayout;
+  column->setSpacing(10);
+  auto* title =
+      styled(QStringLiteral("**") + localized(warning.titleKey) + QStringLiteral("**"), entry);
+  title->setObjectName(QStringLiteral("warningTitle"));
+  column->addWidget(title);
+  for (const QString& paragraph : warning.paragraphKeys) {
+    column->addWidget(styled(localized(paragraph), entry));
+  }
+  // "Learn More" only for an address that forms a valid one: nothing else could be opened.
+  if (warning.url) {
+    if (const auto url = documentationUrl(*warning.url)) {
+      auto* learnMore = new QPushButton(localized(QStringLiteral("Learn More")), entry);
+      connect(learnMore, &QPushButton::clicked, this, [this, url = *url] { openUrl(url); });
+      column->addSpacing(5);
+      column->addWidget(learnMore, 0, Qt::AlignLeft);
+    }
+  }
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  row->addWidget(warningSymbol(entry), 0, Qt::AlignTop);
+  row->addSpacing(5);
+  row->addLayout(column, 1);
+  auto* framed = new QVBoxLayout(entry);
+  framed->addLayout(row);
+  framed->addWidget(divider(entry));
+  return entry;
 }
 
 void WarningsWindow::refreshPressed() {

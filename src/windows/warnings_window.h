@@ -43,6 +43,9 @@ public:
   static std::optional<QUrl> documentationUrl(const QString& text);
 
 private:
+  // One warning: its symbol beside its title, paragraphs and documentation button.
+  QWidget* entryFor(const WarningContent& warning);
+
   QList<WarningContent> warnings;
   Refresh refresh;
   std::function<void(const QUrl&)> openUrl;
