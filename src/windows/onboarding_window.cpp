@@ -1,6 +1,8 @@
 #include "windows/onboarding_window.h"
 
 #include "base/text/localization.h"
+#include "menu/view_colors.h"
+#include "windows/line_limited_label.h"
 #include "windows/rounded_frame.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 const OnboardingWindow::TourItem OnboardingWindow::tour[4] = {
@@ -31,15 +34,6 @@ Qt::TextFormat formatOf(const QString& text) {
   return Qt::PlainText;
 }
 
-QLabel* styled(const QString& key, QWidget* parent) {
-  const QString text = localized(key);
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(formatOf(text));
-  label->setWordWrap(true);
-  label->setOpenExternalLinks(true);
-  return label;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -54,19 +48,48 @@ void setPixelFont(QWidget* widget, int pixels, bool bold = false) {
   widget->setFont(font);
 }
 
-QWidget* tourItem(const OnboardingWindow::TourItem& item, QWidget* parent) {
-  auto* frame = new RoundedFrame(QColor(128, 128, 128, 77), 5, parent);
+QLabel* symbol(const char* glyph, const QColor& colour, QWidget* parent) {
+  auto* icon = new QLabel(QString::fromUtf8(glyph), parent);
+  setTextColour(icon, colour);
+  setPixelFont(icon, 20, true);
+  icon->setFixedSize(24, 24);
+  icon->setAlignment(Qt::AlignCenter);
+  return icon;
+}
+
+// The tour's own scrolling area: no frame, the window's background, no sideways scrolling.
+QScrollArea* tourArea(QWidget* content, QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(QStringLiteral("tourArea"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setWidgetResizable(true);
+  area->setBackgroundRole(QPalette::Window);
+  content->setAutoFillBackground(false);
+  area->setWidget(content);
+  area->viewport()->setAutoFillBackground(false);
+  return area;
+}
+
+}  // namespace
+
+LineLimitedLabel* OnboardingWindow::styled(const QString& key, int maxLines,
+                                           QWidget* parent) const {
+  const QString text = textOf(key);
+  auto* label = new LineLimitedLabel(text, formatOf(text), maxLines, parent);
+  label->setOpenExternalLinks(true);
+  return label;
+}
+
+QWidget* OnboardingWindow::tourItem(const TourItem& item) {
+  auto* frame = new RoundedFrame(QColor(128, 128, 128, 77), 5);
   frame->setObjectName(QStringLiteral("tourItem"));
-  auto* icon = new QLabel(QString::fromUtf8(item.icon), frame);
-  setTextColour(icon, QColor(0x6a, 0x5a, 0xcd));
-  setPixelFont(icon, 20);
-  icon->setFixedWidth(34);
-  icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  auto* title = styled(QString::fromLatin1(item.title), frame);
-  QFont titleFont = title->font();
-  titleFont.setPointSize(12);
-  title->setFont(titleFont);
-  auto* description = styled(QString::fromLatin1(item.description), frame);
+  auto* title = styled(QString::fromLatin1(item.title), titleLines, frame);
+  title->setObjectName(QStringLiteral("tourTitle"));
+  setPixelFont(title, 14);
+  auto* description = styled(QString::fromLatin1(item.description), descriptionLines, frame);
+  description->setObjectName(QStringLiteral("tourDescription"));
+  setPixelFont(description, 13);
   setTextColour(description, description->palette().color(QPalette::Dark));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
@@ -74,14 +97,15 @@ QWidget* tourItem(const OnboardingWindow::TourItem& item, QWidget* parent) {
   texts->addWidget(description);
   auto* row = new QHBoxLayout(frame);
   row->setSpacing(5);
-  row->addWidget(icon);
+  row->addWidget(symbol(item.icon, ViewColors::appColor(), frame), 0, Qt::AlignTop);
+  row->addSpacing(10);
   row->addLayout(texts, 1);
   return frame;
 }
 
-}  // namespace
-
-OnboardingWindow::OnboardingWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+OnboardingWindow::OnboardingWindow(TextOf text, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      textOf(text ? std::move(text) : [](const QString& key) { return localized(key); }) {
   setObjectName(QStringLiteral("onboardingWindow"));
   setWindowTitle(QString());
   setFixedSize(600, 600);
@@ -89,47 +113,78 @@ OnboardingWindow::OnboardingWindow(QWidget* parent) : QWidget(parent, Qt::Window
   auto* appIcon = new QLabel(this);
   appIcon->setPixmap(QApplication::windowIcon().pixmap(80, 80));
   appIcon->setFixedSize(80, 80);
-  auto* welcome = new QLabel(localized(QStringLiteral("onboarding.welcome")), this);
+  auto* welcome = new QLabel(textOf(QStringLiteral("onboarding.welcome")), this);
   QFont big = welcome->font();
   big.setPointSize(18);
   big.setBold(true);
   welcome->setFont(big);
-  auto* explore = new QLabel(localized(QStringLiteral("onboarding.explore")), this);
+  auto* explore = new QLabel(textOf(QStringLiteral("onboarding.explore")), this);
   explore->setWordWrap(true);
   auto* welcomeTexts = new QVBoxLayout;
+  welcomeTexts->setSpacing(0);
+  welcomeTexts->setContentsMargins(0, 10, 0, 0);
   welcomeTexts->addWidget(welcome);
+  welcomeTexts->addSpacing(5);
   welcomeTexts->addWidget(explore);
   auto* header = new QHBoxLayout;
   header->addWidget(appIcon);
   header->addSpacing(25);
   header->addLayout(welcomeTexts, 1);
 
-  auto* items = new QVBoxLayout;
+  auto* tourContent = new QWidget;
+  auto* items = new QVBoxLayout(tourContent);
+  items->setContentsMargins(0, 0, 0, 0);
   items->setSpacing(10);
   for (const TourItem& item : tour) {
-    items->addWidget(tourItem(item, this));
+    items->addWidget(tourItem(item));
   }
+  items->addStretch();
 
-  auto* help = new QLabel(QStringLiteral("?"), this);
-  setTextColour(help, QColor(0x8a, 0x7f, 0xd6));
-  setPixelFont(help, 18, true);
+  auto* faqHint = styled(QStringLiteral("onboarding.tour.faq_hint"), faqHintLines, this);
+  faqHint->setObjectName(QStringLiteral("faqHint"));
   auto* helpLine = new QHBoxLayout;
-  helpLine->addWidget(help);
-  helpLine->addWidget(styled(QStringLiteral("onboarding.tour.faq_hint"), this), 1);
-  auto* once = new QLabel(localized(QStringLiteral("onboarding.tour.once")), this);
-  once->setWordWrap(true);
+  helpLine->addWidget(symbol("?", ViewColors::appSecondary(), this));
+  helpLine->addSpacing(10);
+  helpLine->addWidget(faqHint, 1);
+
+  auto* once = new LineLimitedLabel(textOf(QStringLiteral("onboarding.tour.once")), Qt::PlainText,
+                                    noteLines, this);
+  once->setObjectName(QStringLiteral("onceNote"));
   once->setAlignment(Qt::AlignCenter);
+  once->setMinimumHeight(35);
+  setPixelFont(once, 11);
   setTextColour(once, QColor(0x80, 0x80, 0x80));  // CSS gray
-  auto* close = new QPushButton(localized(QStringLiteral("onboarding.tour.close")), this);
+  auto* close = new QPushButton(textOf(QStringLiteral("onboarding.tour.close")), this);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+  auto* closing = new QVBoxLayout;
+  closing->setSpacing(20);
+  closing->addLayout(helpLine);
+  auto* note = new QVBoxLayout;
+  note->addWidget(once);
+  note->addWidget(close, 0, Qt::AlignHCenter);
+  closing->addLayout(note);
 
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(5);
   layout->addLayout(header);
-  layout->addSpacing(10);
-  layout->addLayout(items);
-  layout->addSpacing(10);
-  layout->addLayout(helpLine);
-  layout->addWidget(once);
-  layout->addWidget(close, 0, Qt::AlignHCenter);
+  layout->addSpacing(5);
+  layout->addWidget(tourArea(tourContent, this), 1);
+  layout->addSpacing(5);
+  layout->addLayout(closing);
+}
+
+void OnboardingWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The picture of a hidden window is never shown again: the native window goes with it, and
+  // the next show makes both anew. Queued, for the hiding to finish first; a window merely
+  // minimised stays visible and keeps them.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!isVisible() && windowHandle() != nullptr) {
+          destroy();
+        }
+      },
+      Qt::QueuedConnection);
 }

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -28,6 +30,14 @@ PreferencesWindow::PreferencesWindow(PreferenceRowModel::Act act,
   setObjectName(QStringLiteral("preferencesWindow"));
   setWindowTitle(localized(QStringLiteral("prefs.title")));
   auto* layout = new QVBoxLayout(this);
+  // A title bar shows no second line: the subtitle heads the window instead.
+  auto* subtitle = new QLabel(localized(QStringLiteral("prefs.subtitle")), this);
+  subtitle->setObjectName(QStringLiteral("subtitle"));
+  subtitle->setWordWrap(true);
+  QPalette secondary = subtitle->palette();
+  secondary.setColor(QPalette::WindowText, secondary.color(QPalette::Dark));
+  subtitle->setPalette(secondary);
+  layout->addWidget(subtitle);
   layout->addWidget(tabWidget);
   for (const PreferenceTabSpec& tab : preferenceTabs()) {
     auto* page = new QWidget;

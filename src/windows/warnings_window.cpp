@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +21,38 @@ QLabel* styled(const QString& text, QWidget* parent) {
   label->setWordWrap(true);
   label->setOpenExternalLinks(true);
   return label;
+}
+
+// An orange bandage across the square, as the doctor's warnings show it.
+QPixmap bandage(int side, qreal scale) {
+  QPixmap picture(QSize(side, side) * scale);
+  picture.setDevicePixelRatio(scale);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(side / 2.0, side / 2.0);
+  painter.rotate(-45);
+  const qreal length = side * 1.25;
+  const qreal width = side * 0.45;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(WarningsWindow::symbolColour());
+  painter.drawRoundedRect(QRectF(-length / 2, -width / 2, length, width), width / 2, width / 2);
+  // The pad in the middle, lighter, with its holes.
+  painter.setBrush(WarningsWindow::symbolColour().lighter(150));
+  painter.drawRect(QRectF(-width / 2, -width / 2, width, width));
+  painter.setBrush(WarningsWindow::symbolColour().darker(130));
+  for (const qreal x : {-length * 0.36, length * 0.36}) {
+    painter.drawEllipse(QPointF(x, 0), width * 0.1, width * 0.1);
+  }
+  return picture;
+}
+
+QLabel* warningSymbol(QWidget* parent) {
+  auto* symbol = new QLabel(parent);
+  symbol->setObjectName(QStringLiteral("warningSymbol"));
+  symbol->setFixedSize(18, 18);
+  symbol->setPixmap(bandage(18, parent->devicePixelRatioF()));
+  return symbol;
 }
 
 QFrame* divider(QWidget* parent) {
@@ -102,27 +136,42 @@ void WarningsWindow::showWarnings(QList<WarningContent> newList) {
     return;
   }
   for (const WarningContent& warning : warnings) {
-    auto* entry = new QWidget(list);
-    entry->setObjectName(QStringLiteral("warning"));
-    auto* column = new QVBoxLayout(entry);
-    auto* title =
-        styled(QStringLiteral("**") + localized(warning.titleKey) + QStringLiteral("**"), entry);
-    column->addWidget(title);
-    for (const QString& paragraph : warning.paragraphKeys) {
-      column->addWidget(styled(localized(paragraph), entry));
-    }
-    // "Learn More" only for an address that forms a valid one: nothing else could be opened.
-    if (warning.url) {
-      if (const auto url = documentationUrl(*warning.url)) {
-        auto* learnMore = new QPushButton(localized(QStringLiteral("Learn More")), entry);
-        connect(learnMore, &QPushButton::clicked, this, [this, url = *url] { openUrl(url); });
-        column->addWidget(learnMore, 0, Qt::AlignLeft);
-      }
-    }
-    column->addWidget(divider(entry));
+    QWidget* entry = entryFor(warning);
     listLayout->addWidget(entry);
     entry->show();  // a child added to a shown list would otherwise appear only later
   }
+}
+
+QWidget* WarningsWindow::entryFor(const WarningContent& warning) {
+  auto* entry = new QWidget(list);
+  entry->setObjectName(QStringLiteral("warning"));
+  auto* column = new QVBoxLayout;
+  column->setSpacing(10);
+  auto* title =
+      styled(QStringLiteral("**") + localized(warning.titleKey) + QStringLiteral("**"), entry);
+  title->setObjectName(QStringLiteral("warningTitle"));
+  column->addWidget(title);
+  for (const QString& paragraph : warning.paragraphKeys) {
+    column->addWidget(styled(localized(paragraph), entry));
+  }
+  // "Learn More" only for an address that forms a valid one: nothing else could be opened.
+  if (warning.url) {
+    if (const auto url = documentationUrl(*warning.url)) {
+      auto* learnMore = new QPushButton(localized(QStringLiteral("Learn More")), entry);
+      connect(learnMore, &QPushButton::clicked, this, [this, url = *url] { openUrl(url); });
+      column->addSpacing(5);
+      column->addWidget(learnMore, 0, Qt::AlignLeft);
+    }
+  }
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  row->addWidget(warningSymbol(entry), 0, Qt::AlignTop);
+  row->addSpacing(5);
+  row->addLayout(column, 1);
+  auto* framed = new QVBoxLayout(entry);
+  framed->addLayout(row);
+  framed->addWidget(divider(entry));
+  return entry;
 }
 
 void WarningsWindow::refreshPressed() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,10 +36,16 @@ public:
   void showWarnings(QList<WarningContent> list);
   void refreshPressed();
 
+  // The colour of the symbol beside each warning.
+  static QColor symbolColour() { return {0xf0, 0x8c, 0x00}; }
+
   // The address of a documentation page, when the text forms a valid one.
   static std::optional<QUrl> documentationUrl(const QString& text);
 
 private:
+  // One warning: its symbol beside its title, paragraphs and documentation button.
+  QWidget* entryFor(const WarningContent& warning);
+
   QList<WarningContent> warnings;
   Refresh refresh;
   std::function<void(const QUrl&)> openUrl;

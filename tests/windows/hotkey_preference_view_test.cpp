@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const QString controlOptionPTitle = QStringLiteral(u"\u2303\u2325P");
@@ -143,6 +145,61 @@ TEST_F(OffscreenShortcutRowTest, TheWindowHandsEveryKeyToTheListeningRow) {
   EXPECT_EQ(stored(), std::nullopt);
   savePicture(*window, QStringLiteral("preferences_general_shortcut.png"));
 }
+
+// A widget that keeps the keys it was handed.
+class KeyCatcher : public QWidget {
+public:
+  using QWidget::QWidget;
+  int presses = 0;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    ++presses;
+    event->accept();
+  }
+};
+
+struct KeyRoute {
+  const char* name;
+  bool listening;          // the shortcut row listens
+  bool inPreferences;      // the key goes to a control of the preferences window
+  bool reachesTheControl;  // the control gets the key
+  bool recorded;           // the key becomes the shortcut
+};
+
+void PrintTo(const KeyRoute& route, std::ostream* out) {
+  *out << route.name;
+}
+
+class ShortcutRowKeyRoute : public OffscreenShortcutRowTest,
+                            public testing::WithParamInterface<KeyRoute> {};
+
+// Only the preferences window's own keys go to a listening row, and only while it listens.
+TEST_P(ShortcutRowKeyRoute, TheKeyGoesWhereItBelongs) {
+  const KeyRoute& route = GetParam();
+  const auto window = makeWindow();
+  window->show();
+  auto* own = new KeyCatcher(window->tabs()->widget(0));
+  KeyCatcher other;
+  other.show();
+  HotkeyPreferenceView* row = rowOf(*window);
+  ASSERT_NE(row, nullptr);
+  if (route.listening) {
+    row->setShortcutButton()->click();
+  }
+  KeyCatcher* receiver = route.inPreferences ? own : &other;
+  sendKey(receiver, x11KeyPress(XK_p, Qt::ControlModifier | Qt::AltModifier));
+  EXPECT_EQ(receiver->presses, route.reachesTheControl ? 1 : 0);
+  EXPECT_EQ(stored().has_value(), route.recorded);
+  EXPECT_EQ(row->isListening(), route.listening);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ShortcutRowKeyRoute,
+    testing::Values(KeyRoute{"no_row_listens", false, true, true, false},
+                    KeyRoute{"listening_another_windows_key", true, false, true, false},
+                    KeyRoute{"listening_the_windows_own_key", true, true, false, true}),
+    [](const testing::TestParamInfo<KeyRoute>& info) { return std::string(info.param.name); });
 
 TEST_F(OffscreenShortcutRowTest, SwitchingTabOrHidingTheWindowEndsListening) {
   const auto window = makeWindow();

@@ -1,18 +1,31 @@
 #include "app/app.h"
+#include "app/warning_manager.h"
+#include "base/settings/preferences.h"
+#include "support/pump_events.h"
+#include "support/recording_main_menu.h"
+#include "support/scoped_environment_variable.h"
 #include "windows/managed_windows.h"
 #include "windows/onboarding_window.h"
 #include "windows/place_above_centre.h"
+#include "windows/place_window_top_right.h"
+#include "windows/preference_row_view.h"
+#include "windows/preferences_window.h"
 #include "windows/warnings_window.h"
 
 #include "base/text/localization.h"
 #include "support/qt_printers.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -27,6 +40,7 @@ void savePicture(QWidget& window, const char* name) {
   const QByteArray folder = qgetenv("CORVANE_PICTURES_DIR");
   if (!folder.isEmpty()) {
     window.show();
+    QApplication::processEvents();  // the layout settles before the picture is taken
     window.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromUtf8(name));
   }
 }
@@ -37,6 +51,30 @@ QStringList buttonTexts(QWidget& window) {
     texts.append(button->text());
   }
   return texts;
+}
+
+// The doctor's own warnings, as the window gets them from the application.
+QList<WarningContent> doctorsWarnings() {
+  QList<WarningContent> list;
+  for (const Warning& warning : WarningManager::defaultEvaluations()) {
+    list.append({warning.title, warning.paragraphs, warning.url});
+  }
+  return list;
+}
+
+QStringList shownTitles(const WarningsWindow& window) {
+  QStringList titles;
+  for (const QWidget* entry : window.findChildren<QWidget*>(QStringLiteral("warning"))) {
+    if (const auto* title = entry->findChild<QLabel*>(QStringLiteral("warningTitle"))) {
+      titles << title->text();
+    }
+  }
+  return titles;
+}
+
+bool isOrange(const QColor& colour) {
+  return colour.alpha() > 200 && colour.hue() >= 20 && colour.hue() <= 45 &&
+         colour.saturation() > 150;
 }
 
 TEST(WarningsWindowTest, ShowsTheSnapshotUntilRefreshed) {
@@ -50,18 +88,46 @@ TEST(WarningsWindowTest, ShowsTheSnapshotUntilRefreshed) {
 
   window.refreshPressed();
   ASSERT_TRUE(answer);
-  answer({{QStringLiteral("warnings.none"),
-           {QStringLiteral("warnings.description")},
-           QStringLiteral("https://corvane.example/docs/doctor")},
-          {QStringLiteral("warnings.none"),
-           {QStringLiteral("warnings.disclaimer")},
-           QStringLiteral("not a url")},
-          {QStringLiteral("warnings.none"), {}, std::nullopt}});
-  EXPECT_EQ(window.shown().size(), 3);
+  const QList<WarningContent> found = doctorsWarnings();
+  ASSERT_EQ(found.size(), 2);
+  answer(found);
+  EXPECT_EQ(window.shown().size(), 2);
   EXPECT_FALSE(window.findChild<QLabel*>(QStringLiteral("noWarnings")));
-  // "Learn More" only where the address forms a valid one.
-  EXPECT_EQ(buttonTexts(window).count(localized("Learn More")), 1);
+  const QStringList titles = shownTitles(window);
+  ASSERT_EQ(titles.size(), 2);
+  for (int index = 0; index < 2; ++index) {
+    EXPECT_TRUE(titles[index].contains(localized(found[index].titleKey)))
+        << titles[index].toStdString();
+  }
+  // Each warning has its orange symbol beside its title.
+  for (const QWidget* entry : window.findChildren<QWidget*>(QStringLiteral("warning"))) {
+    const auto* symbol = entry->findChild<QLabel*>(QStringLiteral("warningSymbol"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->size(), QSize(18, 18));
+    const QImage picture = symbol->pixmap().toImage();
+    EXPECT_TRUE(isOrange(picture.pixelColor(picture.width() / 4, picture.height() * 3 / 4)));
+  }
   savePicture(window, "warnings_two.png");
+  for (auto* button : window.findChildren<QPushButton*>()) {
+    if (button->text() == localized("Learn More")) {
+      button->click();
+    }
+  }
+  EXPECT_EQ(opened, (QList<QUrl>{QUrl(*found[0].url), QUrl(*found[1].url)}));
+}
+
+TEST(WarningsWindowTest, LearnMoreOnlyWhereTheAddressFormsAValidOne) {
+  QList<QUrl> opened;
+  WarningsWindow window(
+      {{QStringLiteral("warnings.arm_compatibility.title"),
+        {QStringLiteral("warnings.arm_compatibility.description")},
+        QStringLiteral("https://corvane.example/docs/doctor")},
+       {QStringLiteral("warnings.helper_permissions.title"),
+        {QStringLiteral("warnings.helper_permissions.description")},
+        QStringLiteral("not a url")},
+       {QStringLiteral("warnings.helper_permissions.title"), {}, std::nullopt}},
+      [](auto) {}, [&](const QUrl& url) { opened.append(url); });
+  EXPECT_EQ(buttonTexts(window).count(localized("Learn More")), 1);
   for (auto* button : window.findChildren<QPushButton*>()) {
     if (button->text() == localized("Learn More")) {
       button->click();
@@ -98,13 +164,116 @@ TEST(OnboardingWindowTest, ShowsTheTourAndClosesToTheMenuBar) {
 }
 
 TEST(PreferencesWindowControllerTest, BuiltOnceAndPlacedOnFirstShowOnly) {
+  // This test is the process's first show of the preferences.
+  ASSERT_EQ(PreferencesWindowController::existing(), nullptr);
   auto& controller = PreferencesWindowController::show();
   QWidget& window = *controller.window();
+  EXPECT_EQ(window.frameGeometry().topLeft(),
+            topRightPosition(QGuiApplication::primaryScreen()->availableGeometry(),
+                             window.frameGeometry().size()));
   window.move(10, 10);
   EXPECT_EQ(&PreferencesWindowController::show(), &controller);
   EXPECT_EQ(window.pos(), QPoint(10, 10));
   window.close();
+  EXPECT_EQ(&PreferencesWindowController::show(), &controller);
+  EXPECT_EQ(window.pos(), QPoint(10, 10));
+  window.close();
 }
+
+TEST(PreferencesWindowTest, ShowsItsSubtitle) {
+  PreferencesWindow window([](PreferenceAction) {});
+  const auto* subtitle = window.findChild<QLabel*>(QStringLiteral("subtitle"));
+  ASSERT_NE(subtitle, nullptr);
+  EXPECT_EQ(subtitle->text(), localized("prefs.subtitle"));
+  window.show();
+  EXPECT_TRUE(subtitle->isVisible());
+  window.close();
+}
+
+struct RowAction {
+  const char* name;
+  PreferenceName preference;
+  QStringList menuCalls;
+};
+
+void PrintTo(const RowAction& action, std::ostream* out) {
+  *out << action.name;
+}
+
+class PreferenceRowActions : public testing::TestWithParam<RowAction> {
+protected:
+  std::shared_ptr<RecordingMainMenu> menu = std::make_shared<RecordingMainMenu>();
+  ActiveMainMenu::Override installedMenu{menu};
+};
+
+// Ticking or unticking a row of the application's preferences window asks the status menu for
+// what the row changes, once the value is stored.
+TEST_P(PreferenceRowActions, RunOnTheStatusMenu) {
+  auto& controller = PreferencesWindowController::show();
+  QCheckBox* checkbox = nullptr;
+  for (PreferenceRowView* row : controller.window()->findChildren<PreferenceRowView*>()) {
+    if (row->model().entry().preference == GetParam().preference) {
+      checkbox = row->checkbox();
+    }
+  }
+  ASSERT_NE(checkbox, nullptr);
+  const bool before = Preferences::shared().isEnabled(GetParam().preference);
+  checkbox->click();
+  EXPECT_EQ(Preferences::shared().isEnabled(GetParam().preference), !before);
+  EXPECT_EQ(menu->calls(), GetParam().menuCalls);
+  checkbox->click();
+  EXPECT_EQ(Preferences::shared().isEnabled(GetParam().preference), before);
+  controller.window()->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PreferenceRowActions,
+    testing::Values(RowAction{"a_menu_section",
+                              PreferenceName::displayMisc,
+                              {QStringLiteral("refreshIcon"), QStringLiteral("rebuildMenu")}},
+                    RowAction{"the_php_doctor",
+                              PreferenceName::showPhpDoctorSuggestions,
+                              {QStringLiteral("refreshIcon"), QStringLiteral("rebuildMenu")}},
+                    RowAction{"the_dynamic_icon",
+                              PreferenceName::shouldDisplayDynamicIcon,
+                              {QStringLiteral("refreshIcon")}},
+                    RowAction{"a_notification", PreferenceName::notifyAboutPresets, {}}),
+    [](const testing::TestParamInfo<RowAction>& info) { return std::string(info.param.name); });
+
+struct EveryShow {
+  const char* name;
+  std::function<QWidget&()> show;
+};
+
+void PrintTo(const EveryShow& window, std::ostream* out) {
+  *out << window.name;
+}
+
+class PlacedAboveTheCentre : public testing::TestWithParam<EveryShow> {};
+
+TEST_P(PlacedAboveTheCentre, OnEveryShow) {
+  QWidget& window = GetParam().show();
+  const auto placed = [&window] {
+    return aboveCentre(window.screen()->availableGeometry(), window.frameGeometry().size());
+  };
+  EXPECT_EQ(window.frameGeometry().topLeft(), placed());
+  window.move(10, 10);
+  EXPECT_EQ(&GetParam().show(), &window);
+  EXPECT_EQ(window.frameGeometry().topLeft(), placed());
+  window.move(30, 30);
+  window.close();
+  GetParam().show();
+  EXPECT_EQ(window.frameGeometry().topLeft(), placed());
+  window.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PlacedAboveTheCentre,
+    testing::Values(
+        EveryShow{"onboarding",
+                  [] { return std::ref(*OnboardingWindowController::show().window()); }},
+        EveryShow{"warnings", [] { return std::ref(*WarningsWindowController::show().window()); }}),
+    [](const testing::TestParamInfo<EveryShow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -120,6 +289,35 @@ TEST(ApplicationWindowsTest, TheEngineOpensEachWindowThroughItsInterface) {
   EXPECT_TRUE(App::shared().openWindows().contains(QStringLiteral("Warnings")));
   WarningsWindowController::existing()->window()->close();
   EXPECT_FALSE(App::shared().openWindows().contains(QStringLiteral("Warnings")));
+  ActiveWindows::install(std::make_shared<DetachedWindows>());
+}
+
+// The refresh button has the doctor evaluate anew and shows what it found.
+TEST(ApplicationWindowsTest, TheRefreshButtonShowsWhatTheDoctorFinds) {
+  const ScopedEnvironmentVariable everyWarning("EXTREME_DOCTOR_MODE", QByteArray());
+  const auto menu = std::make_shared<RecordingMainMenu>();
+  const ActiveMainMenu::Override installedMenu(menu);
+  ApplicationWindows::install();
+  WarningsWindow& window = WarningsWindowController::show().warnings();
+  for (auto* button : window.findChildren<QPushButton*>()) {
+    if (button->text() == localized("warnings.refresh.button")) {
+      button->click();
+    }
+  }
+  // The doctor has the menu rebuilt once it has published its list.
+  ASSERT_TRUE(pumpEventsUntil([&menu] { return menu->calls().contains("rebuildMenu"); },
+                              std::chrono::seconds(20)));
+  QStringList expected;
+  for (const Warning& warning : WarningManager::defaultEvaluations()) {
+    expected << warning.title;
+  }
+  QStringList shown;
+  for (const WarningContent& warning : window.shown()) {
+    shown << warning.titleKey;
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(window.findChildren<QWidget*>(QStringLiteral("warning")).size(), expected.size());
+  window.close();
   ActiveWindows::install(std::make_shared<DetachedWindows>());
 }
 

@@ -1,0 +1,147 @@
+#include "windows/line_limited_label.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTextDocument> layOut(const QString& text, Qt::TextFormat format, const QFont& font,
+                                      int textWidth) {
+  auto document = std::make_unique<QTextDocument>();
+  document->setDefaultFont(font);
+  // The label draws its text without a margin of its own.
+  document->setDocumentMargin(0);
+  if (format == Qt::MarkdownText) {
+    document->setMarkdown(text);
+  } else if (format == Qt::RichText) {
+    document->setHtml(text);
+  } else {
+    document->setPlainText(text);
+  }
+  document->setTextWidth(textWidth);
+  document->documentLayout()->documentSize();  // lays out every block
+  return document;
+}
+
+int lineCount(const QTextDocument& document) {
+  int lines = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    lines += block.layout()->lineCount();
+  }
+  return lines;
+}
+
+// The document position just after the last character of line `line` (counted from 1).
+int endOfLine(const QTextDocument& document, int line) {
+  int seen = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    if (seen + layout->lineCount() >= line) {
+      const QTextLine found = layout->lineAt(line - seen - 1);
+      return block.position() + found.textStart() + found.textLength();
+    }
+    seen += layout->lineCount();
+  }
+  return document.characterCount() - 1;
+}
+
+int heightOf(const QTextDocument& document) {
+  return static_cast<int>(std::ceil(document.size().height()));
+}
+
+}  // namespace
+
+LineLimitedLabel::LineLimitedLabel(QString text, Qt::TextFormat format, int maxLines,
+                                   QWidget* parent)
+    : QLabel(parent), full(std::move(text)), fullFormat(format), lineLimit(std::max(maxLines, 1)) {
+  setWordWrap(true);
+  setTextFormat(format);
+  setText(full);
+}
+
+bool LineLimitedLabel::isElided() const {
+  return fitFor(textWidthFor(width())).elided;
+}
+
+int LineLimitedLabel::textWidthFor(int width) const {
+  const QMargins margins = contentsMargins();
+  return std::max(width - margins.left() - margins.right() - 2 * margin(), 1);
+}
+
+int LineLimitedLabel::heightForWidth(int width) const {
+  const QMargins margins = contentsMargins();
+  return fitFor(textWidthFor(width)).height + margins.top() + margins.bottom() + 2 * margin();
+}
+
+QSize LineLimitedLabel::sizeHint() const {
+  const int width = QLabel::sizeHint().width();
+  return {width, heightForWidth(width)};
+}
+
+QSize LineLimitedLabel::minimumSizeHint() const {
+  // The height follows the width (heightForWidth); at no width is it less than one line.
+  const QMargins margins = contentsMargins();
+  return {QLabel::minimumSizeHint().width(),
+          fontMetrics().height() + margins.top() + margins.bottom() + 2 * margin()};
+}
+
+const LineLimitedLabel::Fit& LineLimitedLabel::fitFor(int textWidth) const {
+  if (!lastFit || lastFit->first != textWidth) {
+    lastFit.emplace(textWidth, computeFit(textWidth));
+  }
+  return lastFit->second;
+}
+
+LineLimitedLabel::Fit LineLimitedLabel::computeFit(int textWidth) const {
+  const auto whole = layOut(full, fullFormat, font(), textWidth);
+  if (lineCount(*whole) <= lineLimit) {
+    return {full, fullFormat, heightOf(*whole), false};
+  }
+  // Cut after the last allowed line, then further back until the ellipsis fits on it too; the
+  // cut keeps the formats (bold, links) of what stays.
+  for (int cut = endOfLine(*whole, lineLimit); cut > 0; --cut) {
+    auto shortened = layOut(full, fullFormat, font(), textWidth);
+    QTextCursor cursor(shortened.get());
+    cursor.setPosition(cut);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    while (cursor.position() > 0 && shortened->characterAt(cursor.position() - 1).isSpace()) {
+      cursor.deletePreviousChar();
+    }
+    cursor.insertText(QStringLiteral("\u2026"));
+    shortened->documentLayout()->documentSize();
+    if (lineCount(*shortened) <= lineLimit) {
+      return {shortened->toHtml(), Qt::RichText, heightOf(*shortened), true};
+    }
+  }
+  return {QStringLiteral("\u2026"), Qt::PlainText, fontMetrics().height(), true};
+}
+
+void LineLimitedLabel::showFitting() {
+  const Fit& fit = fitFor(textWidthFor(width()));
+  if (text() != fit.text) {
+    setTextFormat(fit.format);
+    setText(fit.text);
+  }
+}
+
+void LineLimitedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  showFitting();
+}
+
+void LineLimitedLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    lastFit.reset();
+    updateGeometry();
+    showFitting();
+  }
+}
