@@ -103,8 +103,9 @@ void AddProxySheet::edited() {
 }
 
 bool AddProxySheet::validate() {
-  const auto problem = AddProxyForm::validationError(
-      domain->text(), subject->text(), Valet::shared().sites(), Valet::shared().proxies());
+  const auto problem =
+      AddProxyForm::validationError(domain->text(), subject->text(), Valet::shared().sites(),
+                                    Valet::shared().proxies(), valetTld());
   error->setVisible(problem.has_value());
   error->setText(problem ? localized(*problem) : QString());
   return !problem;

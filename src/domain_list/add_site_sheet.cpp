@@ -95,7 +95,8 @@ AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QStri
 }
 
 void AddSiteSheet::validate() {
-  const auto problem = AddSiteForm::validationError(name->text(), Valet::shared().sites());
+  const auto problem =
+      AddSiteForm::validationError(name->text(), Valet::shared().sites(), valetTld());
   error->setVisible(problem.has_value());
   error->setText(problem ? localized(*problem) : QString());
   create->setEnabled(!problem && !linking);
