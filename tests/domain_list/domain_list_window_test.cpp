@@ -1,5 +1,7 @@
 #include "domain_list/domain_list_window.h"
 
+#include "base/text/localization.h"
+#include "domain_list/domain_cell_delegate.h"
 #include "domain_list/domain_table_model.h"
 #include "support/qt_printers.h"
 #include "valet/demo/fake_valet_proxy.h"
@@ -8,10 +10,12 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,51 @@ TEST(DomainListWindowTest, ARightClickSelectsTheRowAndShowsItsMenu) {
       menu->close();
     }
   }
+}
+
+TEST(DomainListWindowTest, ThePhpTipShowsOverTheStatusImageAlone) {
+  WindowFixture fixture;
+  auto site = [](const char* name, const char* constraint, bool compatible) {
+    auto made = std::make_shared<FakeValetSite>(QString::fromUtf8(name), QStringLiteral("test"),
+                                                false, QStringLiteral("/srv/x"), true, std::nullopt,
+                                                QString::fromUtf8(constraint));
+    made->isCompatibleWithPreferredPhpVersion = compatible;
+    return made;
+  };
+  fixture.domains = {
+      {site("fits", "^8.1", true), site("old", "^7.4", false), site("free", "???", true)}, {}};
+  fixture.window.refreshDomains();
+  fixture.window.show();
+  QTableView* table = fixture.window.table();
+  auto cellOf = [&](int row) {
+    const QModelIndex index = table->model()->index(row, DomainTableModel::environment);
+    return std::pair(index, table->visualRect(index));
+  };
+  auto overText = [](const QRect& cell) { return QPoint(cell.left() + 10, cell.center().y()); };
+  auto overImage = [](const QRect& cell) {
+    return DomainCellDelegate::statusImageRect(cell).center();
+  };
+  auto hover = [&](const QPoint& point) {
+    QHelpEvent event(QEvent::ToolTip, point, table->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(table->viewport(), &event);
+    return QToolTip::text();
+  };
+
+  // Through the table as the pointer rests: nothing over the version text, the tip over the image.
+  const auto [fits, fitsCell] = cellOf(0);
+  EXPECT_EQ(hover(overText(fitsCell)), QString());
+  const QString satisfied = localized(QStringLiteral("domain_list.tooltips.checkmark"), {"^8.1"});
+  EXPECT_EQ(hover(overImage(fitsCell)), satisfied);
+  QToolTip::hideText();
+
+  // A hidden image claims nothing anywhere in its cell.
+  for (const int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    const auto [index, cell] = cellOf(row);
+    EXPECT_EQ(DomainCellDelegate::toolTipAt(index, cell, overImage(cell)), QString());
+    EXPECT_EQ(DomainCellDelegate::toolTipAt(index, cell, overText(cell)), QString());
+  }
+  EXPECT_EQ(DomainCellDelegate::toolTipAt(fits, fitsCell, overText(fitsCell)), QString());
 }
 
 TEST(DomainListWindowTest, SelectDomainClearsTheSearchAndSelectsTheRow) {
