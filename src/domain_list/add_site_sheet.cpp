@@ -31,11 +31,16 @@ QString AddSiteSheet::proposedName(const QString& folder) {
   return AddSiteForm::normalise(components.isEmpty() ? QString() : components.last());
 }
 
+ValetSites AddSiteSheet::publishedSites() {
+  return Valet::shared().sites();
+}
+
 AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QString&, bool)> linked,
-                           QWidget* parent)
+                           QWidget* parent, std::function<ValetSites()> sites)
     : QDialog(parent),
       folder(folder),
       linked(std::move(linked)),
+      sites(std::move(sites)),
       name(new QLineEdit(proposedName(folder))),
       preview(new QLabel),
       secure(new QCheckBox),
@@ -95,8 +100,7 @@ AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QStri
 }
 
 void AddSiteSheet::validate() {
-  const auto problem =
-      AddSiteForm::validationError(name->text(), Valet::shared().sites(), valetTld());
+  const auto problem = AddSiteForm::validationError(name->text(), sites(), valetTld());
   error->setVisible(problem.has_value());
   error->setText(problem ? localized(*problem) : QString());
   create->setEnabled(!problem && !linking);

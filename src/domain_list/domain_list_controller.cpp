@@ -23,7 +23,7 @@
 
 DomainListController::DomainListController(std::shared_ptr<DelayedCalls> calls,
                                            DomainList::Source source)
-    : view(new DomainListWindow(std::move(calls), std::move(source))), domainActions(*view) {
+    : source(source), view(new DomainListWindow(std::move(calls), source)), domainActions(*view) {
   setWindow(std::unique_ptr<QWidget>(view));
   view->contextMenuBuilder = [this](const DomainEntry& entry, QWidget* parent) {
     return renderRowMenu(
@@ -61,8 +61,10 @@ void DomainListController::showFolderPicker() {
 }
 
 AddSiteSheet* DomainListController::showAddSiteSheet(const QString& folder) {
+  // The name is checked against the sites the list shows.
   auto* sheet = new AddSiteSheet(
-      folder, [this](const QString& name, bool secure) { linked(name, secure); }, view);
+      folder, [this](const QString& name, bool secure) { linked(name, secure); }, view,
+      [source = source] { return source().sites; });
   sheet->open();
   return sheet;
 }

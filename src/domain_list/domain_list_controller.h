@@ -60,6 +60,7 @@ public:
   void createProxy(const QString& domain, const QString& subject, bool secure);
 
 private:
+  DomainList::Source source;
   DomainListWindow* view;
   DomainActions domainActions;
 };

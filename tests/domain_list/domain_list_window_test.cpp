@@ -3,6 +3,7 @@
 #include "base/text/localization.h"
 #include "domain_list/domain_cell_delegate.h"
 #include "domain_list/domain_table_model.h"
+#include "support/pump_events.h"
 #include "support/qt_printers.h"
 #include "valet/demo/fake_valet_proxy.h"
 #include "valet/demo/fake_valet_site.h"
@@ -74,13 +75,27 @@ struct WindowFixture {
 
 TEST(DomainListWindowTest, TheTableModelPassesQtsModelChecks) {
   WindowFixture fixture;
+  fixture.window.show();
+  fixture.window.table()->selectRow(0);
   QAbstractItemModelTester tester(fixture.window.table()->model(),
                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
-  fixture.window.table()->sortByColumn(DomainTableModel::kind, Qt::AscendingOrder);
-  fixture.window.list().searchFor(QStringLiteral("shop"));
-  fixture.window.refreshDomains();
-  EXPECT_EQ(fixture.window.table()->model()->rowCount(), 1);
-  EXPECT_EQ(fixture.window.table()->model()->index(5, 0).data(), QVariant());
+  // Every change as the window makes it: a header click, a typed search, a reload that finds a
+  // site gone, and a selection that clears the search.
+  fixture.window.table()->horizontalHeader()->setSortIndicator(DomainTableModel::kind,
+                                                               Qt::AscendingOrder);
+  QTest::keyClicks(fixture.window.searchField(), QStringLiteral("shop"));
+  fixture.calls->runAll();
+  EXPECT_EQ(fixture.shownNames(), QStringList{"shop.test"});
+
+  fixture.domains.sites.removeFirst();
+  fixture.window.reloadDomains();
+  ASSERT_TRUE(pumpEventsUntil([&] { return fixture.calls->pending.size() == 2; }));
+  fixture.calls->runAll();  // the spinner, then the pause after the work
+  EXPECT_FALSE(fixture.window.busyLook().isBusy());
+  EXPECT_EQ(fixture.shownNames(), QStringList{});
+
+  EXPECT_EQ(fixture.window.selectDomain(QStringLiteral("api")), 1);
+  EXPECT_EQ(fixture.shownNames(), (QStringList{"blog.test", "api.test", "mail.test"}));
 }
 
 TEST(DomainListWindowTest, AHeaderClickReordersTheRows) {

@@ -166,8 +166,12 @@ TEST(PhpVersionPopoverTest, SwitchButtonsAreOfferedUnlessASwitchRuns) {
   auto* popover = new PhpVersionPopover(
       content, [&](const QString& version) { switched.append(version); }, false, nullptr);
   savePicture(*popover, "php_popover.png");
+  popover->show();
+  const QPointer<PhpVersionPopover> shown(popover);
   popover->switchButtons()[0]->click();
   EXPECT_EQ(switched, QStringList{"8.4"});
+  // The switch closes the popover, which goes away.
+  EXPECT_TRUE(pumpEventsUntil([&] { return !shown; }, std::chrono::seconds(10)));
 
   PhpVersionPopover busy(
       content, [&](const QString& version) { switched.append(version); }, true, nullptr);
