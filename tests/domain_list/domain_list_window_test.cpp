@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -96,6 +97,39 @@ TEST(DomainListWindowTest, TheTableModelPassesQtsModelChecks) {
 
   EXPECT_EQ(fixture.window.selectDomain(QStringLiteral("api")), 1);
   EXPECT_EQ(fixture.shownNames(), (QStringList{"blog.test", "api.test", "mail.test"}));
+}
+
+TEST(DomainListWindowTest, OpensWithTheSubtitleAndTheFocusInTheSearchField) {
+  WindowFixture fixture;
+  fixture.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.window));
+  EXPECT_EQ(QApplication::focusWidget(), fixture.window.searchField());
+  EXPECT_TRUE(fixture.window.subtitle()->isVisible());
+  EXPECT_EQ(fixture.window.subtitle()->text(), localized(QStringLiteral("domain_list.subtitle")));
+}
+
+TEST(DomainListWindowTest, TheWindowsKeysAddReloadAndGoToTheSearch) {
+  WindowFixture fixture;
+  int addRequests = 0;
+  fixture.window.addRequested = [&] { ++addRequests; };
+  fixture.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.window));
+  QWidget* search = fixture.window.searchField();
+  QWidget* table = fixture.window.table();
+
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(addRequests, 1);
+
+  QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), search);
+
+  QTest::keyClick(search, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(fixture.window.busyLook().isBusy());
+  ASSERT_TRUE(pumpEventsUntil([&] { return fixture.calls->pending.size() == 2; }));
+  fixture.calls->runAll();
+  EXPECT_FALSE(fixture.window.busyLook().isBusy());
+  EXPECT_EQ(addRequests, 1);
 }
 
 TEST(DomainListWindowTest, AHeaderClickReordersTheRows) {
