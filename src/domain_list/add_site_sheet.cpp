@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/text/localization.h"
 #include "domain_list/add_site_form.h"
+#include "domain_list/validation_line.h"
 #include "valet/valet.h"
 #include "valet/valet_interactor.h"
 
@@ -45,7 +46,7 @@ AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QStri
       preview(new QLabel),
       secure(new QCheckBox),
       create(new QPushButton(localized(QStringLiteral("domain_list.add.create_link")))),
-      error(new QLabel) {
+      error(new ValidationLine) {
   setObjectName(QStringLiteral("addSiteWindow"));
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -61,8 +62,6 @@ AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QStri
   auto* secureDescription =
       new QLabel(localized(QStringLiteral("domain_list.add.secure_description")));
   secureDescription->setWordWrap(true);
-  error->setStyleSheet(QStringLiteral("color: #d03b3b"));
-  error->setWordWrap(true);
   auto* cancel = new QPushButton(localized(QStringLiteral("domain_list.add.cancel")));
   create->setDefault(true);
 
