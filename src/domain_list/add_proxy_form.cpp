@@ -21,14 +21,15 @@ bool AddProxyForm::isValidSubject(const QString& subject) {
 
 std::optional<QString> AddProxyForm::validationError(const QString& domain, const QString& subject,
                                                      const ValetSites& sites,
-                                                     const ValetProxies& proxies) {
+                                                     const ValetProxies& proxies,
+                                                     const QString& tld) {
   if (subject.isEmpty()) {
     return QStringLiteral("domain_list.add.errors.empty_proxy");
   }
   if (!isValidSubject(subject)) {
     return QStringLiteral("domain_list.add.errors.subject_invalid");
   }
-  if (const auto error = AddSiteForm::validationError(domain, sites)) {
+  if (const auto error = AddSiteForm::validationError(domain, sites, tld)) {
     return error;
   }
   if (std::any_of(proxies.begin(), proxies.end(),

@@ -2,6 +2,7 @@
 
 #include "base/text/localization.h"
 #include "domain_list/add_proxy_form.h"
+#include "domain_list/validation_line.h"
 #include "valet/valet.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ AddProxySheet::AddProxySheet(
       preview(new QLabel),
       secure(new QCheckBox),
       createProxy(new QPushButton(localized(QStringLiteral("domain_list.add.create_proxy")))),
-      error(new QLabel) {
+      error(new ValidationLine) {
   setObjectName(QStringLiteral("addProxyWindow"));
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -54,8 +55,6 @@ AddProxySheet::AddProxySheet(
       new QLabel(localized(QStringLiteral("domain_list.add.secure_description")));
   secureDescription->setWordWrap(true);
   preview->setWordWrap(true);
-  error->setStyleSheet(QStringLiteral("color: #d03b3b"));
-  error->setWordWrap(true);
   auto* cancel = new QPushButton(localized(QStringLiteral("domain_list.add.cancel")));
   createProxy->setDefault(true);
   createProxy->setEnabled(false);
@@ -103,8 +102,9 @@ void AddProxySheet::edited() {
 }
 
 bool AddProxySheet::validate() {
-  const auto problem = AddProxyForm::validationError(
-      domain->text(), subject->text(), Valet::shared().sites(), Valet::shared().proxies());
+  const auto problem =
+      AddProxyForm::validationError(domain->text(), subject->text(), Valet::shared().sites(),
+                                    Valet::shared().proxies(), valetTld());
   error->setVisible(problem.has_value());
   error->setText(problem ? localized(*problem) : QString());
   return !problem;

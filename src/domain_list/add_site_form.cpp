@@ -2,6 +2,7 @@
 
 #include "base/text/localization.h"
 #include "valet/valet_name_error.h"
+#include "valet/valet_proxy.h"
 #include "valet/valet_site.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ QString AddSiteForm::normalise(const QString& name) {
 
 namespace {
 
-// What Valet would read as an option or a path, or what no address can hold: such a name gets the
-// sheet's message and never reaches Valet.
+// What Valet would read as an option or a path, or what no command line can hold: such a name gets
+// the sheet's message and never reaches Valet.
 bool valetRefuses(const QString& name) {
   if (name.contains(QLatin1String(".."))) {
     return true;
@@ -29,7 +30,8 @@ bool valetRefuses(const QString& name) {
 
 }  // namespace
 
-std::optional<QString> AddSiteForm::validationError(const QString& name, const ValetSites& sites) {
+std::optional<QString> AddSiteForm::validationError(const QString& name, const ValetSites& sites,
+                                                    const QString& tld) {
   if (name.isEmpty()) {
     return QStringLiteral("domain_list.add.errors.empty");
   }
@@ -37,7 +39,7 @@ std::optional<QString> AddSiteForm::validationError(const QString& name, const V
                   [&name](const auto& site) { return site->name == name; })) {
     return QStringLiteral("domain_list.add.errors.already_exists");
   }
-  if (valetRefuses(name)) {
+  if (valetRefuses(name) || !hasValetAddress(name, tld)) {
     return QStringLiteral("domain_list.add.errors.name_invalid");
   }
   return std::nullopt;

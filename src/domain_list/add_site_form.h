@@ -13,8 +13,10 @@ public:
   // Blanks become dashes as the user types: a site name has no spaces.
   static QString normalise(const QString& name);
   // The string-table key of the message that refuses the name, or nothing when it may be used.
-  // `sites` are the published sites; a proxy's domain does not count.
-  static std::optional<QString> validationError(const QString& name, const ValetSites& sites);
+  // `sites` are the published sites; a proxy's domain does not count. A name is refused that
+  // Valet would misread or that gives no address under `tld`: the list could never open it.
+  static std::optional<QString> validationError(const QString& name, const ValetSites& sites,
+                                                const QString& tld);
 
   static QString secureTitle(const QString& name, const QString& tld);
   static QString preview(const QString& name, bool secure, const QString& tld);

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/text/localization.h"
 #include "domain_list/add_site_form.h"
+#include "domain_list/validation_line.h"
 #include "valet/valet.h"
 #include "valet/valet_interactor.h"
 
@@ -31,16 +32,21 @@ QString AddSiteSheet::proposedName(const QString& folder) {
   return AddSiteForm::normalise(components.isEmpty() ? QString() : components.last());
 }
 
+ValetSites AddSiteSheet::publishedSites() {
+  return Valet::shared().sites();
+}
+
 AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QString&, bool)> linked,
-                           QWidget* parent)
+                           QWidget* parent, std::function<ValetSites()> sites)
     : QDialog(parent),
       folder(folder),
       linked(std::move(linked)),
+      sites(std::move(sites)),
       name(new QLineEdit(proposedName(folder))),
       preview(new QLabel),
       secure(new QCheckBox),
       create(new QPushButton(localized(QStringLiteral("domain_list.add.create_link")))),
-      error(new QLabel) {
+      error(new ValidationLine) {
   setObjectName(QStringLiteral("addSiteWindow"));
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -56,8 +62,6 @@ AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QStri
   auto* secureDescription =
       new QLabel(localized(QStringLiteral("domain_list.add.secure_description")));
   secureDescription->setWordWrap(true);
-  error->setStyleSheet(QStringLiteral("color: #d03b3b"));
-  error->setWordWrap(true);
   auto* cancel = new QPushButton(localized(QStringLiteral("domain_list.add.cancel")));
   create->setDefault(true);
 
@@ -95,7 +99,7 @@ AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QStri
 }
 
 void AddSiteSheet::validate() {
-  const auto problem = AddSiteForm::validationError(name->text(), Valet::shared().sites());
+  const auto problem = AddSiteForm::validationError(name->text(), sites(), valetTld());
   error->setVisible(problem.has_value());
   error->setText(problem ? localized(*problem) : QString());
   create->setEnabled(!problem && !linking);

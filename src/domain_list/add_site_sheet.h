@@ -1,5 +1,7 @@
 #pragma once
 
+#include "valet/domain_scanner.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -16,9 +18,12 @@ class AddSiteSheet : public QDialog {
 
 public:
   // `linked` runs on the main thread once Valet has linked the folder, with the name and whether
-  // the site should be secured.
+  // the site should be secured. `sites` gives the sites a new name must not repeat; by default
+  // Valet's published ones.
   AddSiteSheet(const QString& folder, std::function<void(const QString&, bool)> linked,
-               QWidget* parent);
+               QWidget* parent, std::function<ValetSites()> sites = publishedSites);
+
+  static ValetSites publishedSites();
 
   QLineEdit* nameField() const { return name; }
   QPushButton* createButton() const { return create; }
@@ -37,6 +42,7 @@ private:
 
   QString folder;
   std::function<void(const QString&, bool)> linked;
+  std::function<ValetSites()> sites;
   QLineEdit* name;
   QLabel* preview;
   QCheckBox* secure;

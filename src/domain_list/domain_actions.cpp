@@ -133,13 +133,16 @@ void DomainActions::postSecureStatusNotification(const QString& name, bool secur
       PreferenceName::notifyAboutSecureToggle);
 }
 
-void DomainActions::reloadSelectedRow(const QString& name) {
+void DomainActions::reloadSelectedRow(const DomainEntry& changed) {
   // The operation published a changed copy: the rows are rebuilt from the published lists, and
   // the same entry is selected again so its menu is built anew for the new state.
   window.refreshDomains();
+  const bool site = changed.site() != nullptr;
+  const QString name = changed.listable().getListableName();
   const auto& entries = window.list().entries();
   for (int row = 0; row < entries.size(); ++row) {
-    if (entries[row].listable().getListableName() == name) {
+    if ((entries[row].site() != nullptr) == site &&
+        entries[row].listable().getListableName() == name) {
       window.selectRow(row);
       return;
     }
@@ -153,7 +156,6 @@ void DomainActions::toggleSecure() {
   }
   auto failure = std::make_shared<std::optional<QString>>();
   auto secured = std::make_shared<bool>(false);
-  const QString name = entry->listable().getListableName();
   window.busyLook().run(
       [entry = *entry, failure, secured] {
         *failure = failedCommand([&] {
@@ -164,15 +166,15 @@ void DomainActions::toggleSecure() {
           }
         });
       },
-      [this, failure, secured, name] {
+      [this, failure, secured, entry = *entry] {
         if (*failure) {
           showOkAlert(
               "domain_list.alerts_status_not_changed.title",
               AlertText(QStringLiteral("domain_list.alerts_status_not_changed.desc"), {**failure}));
           return;
         }
-        postSecureStatusNotification(name, *secured);
-        reloadSelectedRow(name);
+        postSecureStatusNotification(entry.listable().getListableName(), *secured);
+        reloadSelectedRow(entry);
       });
 }
 
@@ -193,7 +195,7 @@ void DomainActions::isolateSite(const QString& version) {
           }
         });
       },
-      [this, failure, name = site->name] {
+      [this, failure, site] {
         if (*failure) {
           showOkAlert(
               "domain_list.alerts_isolation_failed.title",
@@ -201,7 +203,7 @@ void DomainActions::isolateSite(const QString& version) {
               AlertText(QStringLiteral("domain_list.alerts_isolation_failed.desc"), {**failure}));
           return;
         }
-        reloadSelectedRow(name);
+        reloadSelectedRow(DomainEntry(site));
       });
 }
 

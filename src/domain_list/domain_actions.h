@@ -35,8 +35,9 @@ public:
 private:
   void runShellForSelectedSite(const std::function<QString(const QString&)>& command);
   void postSecureStatusNotification(const QString& name, bool secured);
-  // Publishes the changed entry in the list and selects its row again.
-  void reloadSelectedRow(const QString& name);
+  // Publishes the changed entry in the list and selects its row again. A site and a proxy may
+  // share a name, so the row is found by kind and name.
+  void reloadSelectedRow(const DomainEntry& changed);
 
   DomainListWindow& window;
 };

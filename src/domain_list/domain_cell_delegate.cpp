@@ -2,8 +2,11 @@
 
 #include "domain_list/domain_table_model.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 QColor DomainCellDelegate::assetColour(const QString& name, const QPalette& palette) {
   if (name == QLatin1String("IconColorGreen")) {
@@ -101,7 +104,7 @@ void DomainCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
       if (index.data(DomainTableModel::statusShownRole).toBool()) {
         painter->setPen(
             assetColour(index.data(DomainTableModel::tintRole).toString(), option.palette));
-        painter->drawText(option.rect.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter,
+        painter->drawText(statusImageRect(option.rect), Qt::AlignCenter,
                           assetSymbol(index.data(DomainTableModel::assetRole).toString()));
       }
       break;
@@ -117,4 +120,36 @@ QSize DomainCellDelegate::sizeHint(const QStyleOptionViewItem& option,
   QSize size = QStyledItemDelegate::sizeHint(option, index);
   size.setHeight(rowHeight);
   return size;
+}
+
+QRect DomainCellDelegate::statusImageRect(const QRect& cell) {
+  constexpr int side = 18;
+  constexpr int margin = 4;
+  return {cell.right() - margin - side + 1, cell.center().y() - side / 2, side, side};
+}
+
+QString DomainCellDelegate::toolTipAt(const QModelIndex& index, const QRect& cell,
+                                      const QPoint& position) {
+  if (index.column() != DomainTableModel::environment) {
+    return index.data(Qt::ToolTipRole).toString();
+  }
+  if (!index.data(DomainTableModel::statusShownRole).toBool() ||
+      !statusImageRect(cell).contains(position)) {
+    return {};
+  }
+  return index.data(Qt::ToolTipRole).toString();
+}
+
+bool DomainCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (!event || !view || event->type() != QEvent::ToolTip) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  const QString tip = toolTipAt(index, option.rect, event->pos());
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), statusImageRect(option.rect));
+  }
+  return true;
 }

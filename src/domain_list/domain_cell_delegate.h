@@ -15,6 +15,14 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Tips show over the PHP cell's status image alone, not over the rest of the cell.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+
+  // Where the PHP cell draws its status image.
+  static QRect statusImageRect(const QRect& cell);
+  // The tip at `position` in the cell `cell` of `index`; empty where there is none.
+  static QString toolTipAt(const QModelIndex& index, const QRect& cell, const QPoint& position);
 
   // The colour of one of the application's named colours ("IconColorGreen", ...).
   static QColor assetColour(const QString& name, const QPalette& palette);

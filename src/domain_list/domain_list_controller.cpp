@@ -4,6 +4,7 @@
 #include "apps/application.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/settings/active_user_defaults.h"
 #include "base/text/localization.h"
 #include "domain_list/add_proxy_sheet.h"
 #include "domain_list/add_site_sheet.h"
@@ -13,19 +14,21 @@
 #include "domain_list/selection_sheet.h"
 #include "php/active_php_installation.h"
 #include "php/main_menu_protocol.h"
+#include "php/php_env.h"
+#include "valet/valet.h"
 #include "valet/valet_interactor.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTableView>
-#include "php/php_env.h"
-#include "valet/valet.h"
 
 DomainListController::DomainListController(std::shared_ptr<DelayedCalls> calls,
                                            DomainList::Source source)
-    : view(new DomainListWindow(std::move(calls), std::move(source))), domainActions(*view) {
+    : source(source), view(new DomainListWindow(std::move(calls), source)), domainActions(*view) {
   setWindow(std::unique_ptr<QWidget>(view));
+  restoreFrame();
   view->contextMenuBuilder = [this](const DomainEntry& entry, QWidget* parent) {
     return renderRowMenu(
         menuFor(entry), [this](const RowMenuItem& item) { domainActions.perform(item); }, parent);
@@ -38,6 +41,38 @@ DomainListController::DomainListController(std::shared_ptr<DelayedCalls> calls,
   });
   QObject::connect(view->table(), &QTableView::doubleClicked, view,
                    [this] { domainActions.openInBrowser(); });
+}
+
+void DomainListController::saveFrame() const {
+  ActiveUserDefaults::shared()->set(frameKey(), view->saveGeometry());
+}
+
+void DomainListController::restoreFrame() {
+  // The first launch keeps the window's own size; a frame that no longer fits any screen is
+  // moved onto one by Qt.
+  if (const auto frame = ActiveUserDefaults::shared()->object(frameKey())) {
+    view->restoreGeometry(frame->toByteArray());
+  }
+}
+
+bool DomainListController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+        // Kept as it changes, so a quit with the window open does not lose it.
+        if (view->isVisible()) {
+          saveFrame();
+        }
+        break;
+      case QEvent::Close:
+        saveFrame();
+        break;
+      default:
+        break;
+    }
+  }
+  return CVWindowController::eventFilter(watched, event);
 }
 
 void DomainListController::showSelectionSheet() {
@@ -64,8 +99,10 @@ void DomainListController::showFolderPicker() {
 }
 
 AddSiteSheet* DomainListController::showAddSiteSheet(const QString& folder) {
+  // The name is checked against the sites the list shows.
   auto* sheet = new AddSiteSheet(
-      folder, [this](const QString& name, bool secure) { linked(name, secure); }, view);
+      folder, [this](const QString& name, bool secure) { linked(name, secure); }, view,
+      [source = source] { return source().sites; });
   sheet->open();
   return sheet;
 }

@@ -31,6 +31,9 @@ public:
 
   QString windowName() const override { return QStringLiteral("DomainList"); }
 
+  // The user-defaults key the window's frame is kept under from one launch to the next.
+  static QString frameKey() { return QStringLiteral("domainListWindow"); }
+
   DomainListWindow& window() { return *view; }
   DomainActions& actions() { return domainActions; }
 
@@ -59,7 +62,14 @@ public:
   void linked(const QString& name, bool secure);
   void createProxy(const QString& domain, const QString& subject, bool secure);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void saveFrame() const;
+  void restoreFrame();
+
+  DomainList::Source source;
   DomainListWindow* view;
   DomainActions domainActions;
 };

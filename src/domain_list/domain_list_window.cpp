@@ -8,10 +8,12 @@
 #include "php/php_env.h"
 #include "valet/valet.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -37,9 +39,13 @@ DomainListWindow::DomainListWindow(std::shared_ptr<DelayedCalls> delayedCalls,
       tableView(new QTableView(this)),
       model(new DomainTableModel(domains, linkedVersionText, this)),
       search(new QLineEdit(this)),
+      subtitleLabel(new QLabel(localized(QStringLiteral("domain_list.subtitle")), this)),
       reloadButton(new QToolButton(this)),
       addButton(new QToolButton(this)),
       spinner(new QProgressBar(this)),
+      addSite(new QAction(localized(QStringLiteral("domain_list.add")), this)),
+      reload(new QAction(localized(QStringLiteral("domain_list.reload")), this)),
+      focusSearch(new QAction(localized(QStringLiteral("domain_list.search")), this)),
       busy(BusyLook::View{[this](bool dimmed) {
                             auto* effect = new QGraphicsOpacityEffect(tableView);
                             effect->setOpacity(dimmed ? 0.3 : 1.0);
@@ -60,6 +66,11 @@ DomainListWindow::DomainListWindow(std::shared_ptr<DelayedCalls> delayedCalls,
   spinner->setRange(0, 0);
   spinner->setMaximumWidth(80);
   spinner->setVisible(false);
+  // The window has no title bar line of its own for the subtitle: it leads the toolbar instead.
+  subtitleLabel->setObjectName(QStringLiteral("subtitle"));
+  QPalette secondary = subtitleLabel->palette();
+  secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+  subtitleLabel->setPalette(secondary);
 
   tableView->setModel(model);
   tableView->setSortingEnabled(true);
@@ -81,6 +92,8 @@ DomainListWindow::DomainListWindow(std::shared_ptr<DelayedCalls> delayedCalls,
   tableView->horizontalHeader()->resizeSection(DomainTableModel::kind, 56);
 
   auto* toolbar = new QHBoxLayout;
+  toolbar->addWidget(subtitleLabel);
+  toolbar->addSpacing(8);
   toolbar->addWidget(reloadButton);
   toolbar->addWidget(addButton);
   toolbar->addStretch();
@@ -92,14 +105,24 @@ DomainListWindow::DomainListWindow(std::shared_ptr<DelayedCalls> delayedCalls,
 
   // Only what the user types searches; clearing the field from code after a link does not.
   connect(search, &QLineEdit::textEdited, this, [this] { scheduleSearch(); });
-  connect(reloadButton, &QToolButton::clicked, this, [this] { reloadDomains(); });
-  connect(addButton, &QToolButton::clicked, this, [this] {
+  connect(reloadButton, &QToolButton::clicked, reload, &QAction::trigger);
+  connect(addButton, &QToolButton::clicked, addSite, &QAction::trigger);
+  addSite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  reload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  focusSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  addActions({addSite, reload, focusSearch});
+  connect(addSite, &QAction::triggered, this, [this] {
     if (addRequested) {
       addRequested();
     }
   });
+  connect(reload, &QAction::triggered, this, [this] { reloadDomains(); });
+  connect(focusSearch, &QAction::triggered, this, [this] { focusSearchField(); });
   connect(tableView, &QTableView::customContextMenuRequested, this,
           [this](const QPoint& position) { showContextMenu(position); });
+
+  // Typing goes to the search as soon as the window opens.
+  search->setFocus(Qt::OtherFocusReason);
 
   // Only sites count: with proxies alone the first display reads Valet again as well.
   refreshDomains();
@@ -111,6 +134,11 @@ DomainListWindow::DomainListWindow(std::shared_ptr<DelayedCalls> delayedCalls,
 
 DomainListWindow::~DomainListWindow() {
   Log::performance(QStringLiteral("deinit: DomainListWindow.deinit"));
+}
+
+void DomainListWindow::focusSearchField() {
+  search->setFocus(Qt::ShortcutFocusReason);
+  search->selectAll();
 }
 
 void DomainListWindow::applyRows(const std::function<void(DomainList&)>& change) {

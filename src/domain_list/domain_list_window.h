@@ -9,6 +9,7 @@
 #include <memory>
 
 class DomainTableModel;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -34,6 +35,16 @@ public:
   BusyLook& busyLook() { return busy; }
   QTableView* table() const { return tableView; }
   QLineEdit* searchField() const { return search; }
+  QLabel* subtitle() const { return subtitleLabel; }
+
+  // The window's own keys: add a site (Ctrl+N), reload the list (Ctrl+R) and go to the search
+  // field (Ctrl+F).
+  QAction* addSiteAction() const { return addSite; }
+  QAction* reloadAction() const { return reload; }
+  QAction* focusSearchAction() const { return focusSearch; }
+
+  // Puts the keyboard focus in the search field, its text selected for typing over.
+  void focusSearchField();
 
   // The entry of the selected row; nothing without a selection.
   std::optional<DomainEntry> selected() const;
@@ -64,9 +75,13 @@ private:
   QTableView* tableView;
   DomainTableModel* model;
   QLineEdit* search;
+  QLabel* subtitleLabel;
   QToolButton* reloadButton;
   QToolButton* addButton;
   QProgressBar* spinner;
+  QAction* addSite;
+  QAction* reload;
+  QAction* focusSearch;
   BusyLook busy;
   std::optional<DelayedCalls::Handle> pendingSearch;
 };

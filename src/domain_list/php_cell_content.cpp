@@ -31,8 +31,11 @@ PhpCellContent PhpCellContent::forSite(const ValetSite& site, const QString& lin
   content.statusImage = QStringLiteral("Checkmark");
   content.statusImageShown =
       site.preferredPhpVersion != QLatin1String("???") && site.isCompatibleWithPreferredPhpVersion;
-  content.statusTooltip =
-      localized(QStringLiteral("domain_list.tooltips.checkmark"), {site.preferredPhpVersion});
+  // The tip belongs to the image: a hidden check mark claims nothing.
+  if (content.statusImageShown) {
+    content.statusTooltip =
+        localized(QStringLiteral("domain_list.tooltips.checkmark"), {site.preferredPhpVersion});
+  }
   return content;
 }
 

@@ -15,8 +15,8 @@ struct PhpCellContent {
   QString buttonTitle;  // " PHP 8.2": the version serving the site
   QString statusImage;  // "Isolated" or "Checkmark"
   bool statusImageShown = false;
-  QString statusTint;  // "IconColorGreen" or "IconColorRed"
-  QString statusTooltip;
+  QString statusTint;     // "IconColorGreen" or "IconColorRed"
+  QString statusTooltip;  // the image's tip; empty while the image is hidden
 
   static PhpCellContent forSite(const ValetSite& site, const QString& linkedVersion);
 

@@ -44,23 +44,32 @@ bool isHostName(const QString& name) {
   return std::all_of(labels.begin(), labels.end(), isHostLabel);
 }
 
-}  // namespace
-
-std::optional<QUrl> valetUrl(bool secured, const QString& host, const QString& tld) {
-  const QString name = host + QLatin1Char('.') + tld;
+// Scheme and host are set each for itself, so nothing in the name can become another part.
+std::optional<QUrl> addressOf(bool secured, const QString& name) {
   if (!isHostName(name)) {
-    Log::info(QStringLiteral("`") + name +
-              QStringLiteral("` is no valid host name, so it has no address to open."));
     return std::nullopt;
   }
-  // Scheme and host are set each for itself, so nothing in the name can become another part.
   QUrl url;
   url.setScheme(secured ? QStringLiteral("https") : QStringLiteral("http"));
   url.setHost(name, QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) {
-    Log::info(QStringLiteral("`") + name +
-              QStringLiteral("` is no valid host name, so it has no address to open."));
     return std::nullopt;
   }
   return url;
+}
+
+}  // namespace
+
+std::optional<QUrl> valetUrl(bool secured, const QString& host, const QString& tld) {
+  const QString name = host + QLatin1Char('.') + tld;
+  auto url = addressOf(secured, name);
+  if (!url) {
+    Log::info(QStringLiteral("`") + name +
+              QStringLiteral("` is no valid host name, so it has no address to open."));
+  }
+  return url;
+}
+
+bool hasValetAddress(const QString& host, const QString& tld) {
+  return addressOf(false, host + QLatin1Char('.') + tld).has_value();
 }

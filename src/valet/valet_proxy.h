@@ -38,3 +38,6 @@ public:
 
 // The address a site or proxy is served at, or nothing when the text is no valid address.
 std::optional<QUrl> valetUrl(bool secured, const QString& host, const QString& tld);
+// Whether `valetUrl` gives `host` an address: what a new site or proxy must be named so that the
+// list can open it. Logs nothing, so it can be asked as the user types.
+bool hasValetAddress(const QString& host, const QString& tld);

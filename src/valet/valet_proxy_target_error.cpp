@@ -10,6 +10,8 @@ QString key(ValetProxyTargetError::Reason reason) {
       return QStringLiteral("valet.proxy_target_refused.leading_dash");
     case ValetProxyTargetError::nul:
       return QStringLiteral("valet.proxy_target_refused.nul");
+    case ValetProxyTargetError::nginxSyntax:
+      return QStringLiteral("valet.proxy_target_refused.nginx_syntax");
     case ValetProxyTargetError::tooLong:
       break;
   }
@@ -29,6 +31,11 @@ ValetProxyTargetError::ValetProxyTargetError(const QString& target, Reason reaso
     : std::runtime_error(describe(target, reason).toStdString()), target(target), reason(reason) {
 }
 
+bool ValetProxyTargetError::nginxReads(const QString& target) {
+  return !target.contains(QLatin1Char('$')) && !target.contains(QLatin1Char('#')) &&
+         !target.contains(QLatin1Char('\\'));
+}
+
 std::optional<ValetProxyTargetError::Reason> ValetProxyTargetError::problemOf(
     const QString& target) {
   if (target.contains(QChar(0))) {
@@ -39,6 +46,9 @@ std::optional<ValetProxyTargetError::Reason> ValetProxyTargetError::problemOf(
   }
   if (target.toUtf8().size() > longestArgument) {
     return tooLong;
+  }
+  if (!nginxReads(target)) {
+    return nginxSyntax;
   }
   return std::nullopt;
 }

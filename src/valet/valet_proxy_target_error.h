@@ -7,11 +7,12 @@
 
 // A proxy target that cannot reach Valet as the one argument it must be: one that begins with
 // "-" (Valet would read it as an option), holds a NUL (no command line can carry one), or is
-// longer than the system lets one argument be. The HTTPS toggle of a proxy refuses such a target
-// before it removes anything, and the add-proxy sheet uses the same rule.
+// longer than the system lets one argument be. Also one that nginx would not read as the address
+// it is (see nginxReads). The HTTPS toggle of a proxy refuses such a target before it removes
+// anything, and the add-proxy sheet uses the same rule.
 class ValetProxyTargetError : public std::runtime_error {
 public:
-  enum Reason { leadingDash, nul, tooLong };
+  enum Reason { leadingDash, nul, tooLong, nginxSyntax };
 
   // The longest argument, in bytes of UTF-8, that Linux passes to a program (MAX_ARG_STRLEN less
   // its NUL); macOS allows more.
@@ -19,6 +20,10 @@ public:
 
   ValetProxyTargetError(const QString& target, Reason reason);
 
+  // Whether nginx reads `target` in proxy_pass as the plain address it is: "$" starts a variable
+  // (an unknown one stops the whole configuration from loading, and with it every site), "#" a
+  // comment and "\" an escape.
+  static bool nginxReads(const QString& target);
   // What is wrong with `target`; nothing when Valet can be given it.
   static std::optional<Reason> problemOf(const QString& target);
   // Throws ValetProxyTargetError when `target` cannot be handed to Valet.

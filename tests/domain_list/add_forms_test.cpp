@@ -37,11 +37,18 @@ TEST(AddSiteFormTest, ValidationTable) {
       {QStringLiteral("a/b"), "domain_list.add.errors.name_invalid"},
       {QStringLiteral(".."), "domain_list.add.errors.name_invalid"},
       {QStringLiteral("a\nb"), "domain_list.add.errors.name_invalid"},
-      {QStringLiteral("caf\u00e9-$(x)"), "valid"},
+      // Names the list could never open: each would make an address of another host.
+      {QStringLiteral("shop#1"), "domain_list.add.errors.name_invalid"},
+      {QStringLiteral("a@b"), "domain_list.add.errors.name_invalid"},
+      {QStringLiteral("x?y"), "domain_list.add.errors.name_invalid"},
+      {QStringLiteral("a:80"), "domain_list.add.errors.name_invalid"},
+      {QStringLiteral("a%40b"), "domain_list.add.errors.name_invalid"},
+      {QStringLiteral("caf\u00e9-$(x)"), "domain_list.add.errors.name_invalid"},
+      {QStringLiteral("caf\u00e9_2.blog"), "valid"},
   };
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name.toStdString());
-    EXPECT_EQ(orNone(AddSiteForm::validationError(name, sites)), expected);
+    EXPECT_EQ(orNone(AddSiteForm::validationError(name, sites, QStringLiteral("test"))), expected);
   }
 }
 
@@ -77,6 +84,13 @@ TEST(AddProxyFormTest, ValidationTable) {
       {"api", "http://a'b:1", "domain_list.add.errors.subject_invalid"},
       {"api", "http://:1", "domain_list.add.errors.subject_invalid"},
       {"api", "http://a:1\n", "domain_list.add.errors.subject_invalid"},
+      // nginx would read a variable, a comment or an escape in proxy_pass.
+      {"api", "http://$host:80", "domain_list.add.errors.subject_invalid"},
+      {"api", "http://a$b:1", "domain_list.add.errors.subject_invalid"},
+      {"api", "http://a#b:1", "domain_list.add.errors.subject_invalid"},
+      {"api", "http://a\\b:1", "domain_list.add.errors.subject_invalid"},
+      {"api", "http://a/v1$x:1", "domain_list.add.errors.subject_invalid"},
+      {"a@b", "http://127.0.0.1:8080", "domain_list.add.errors.name_invalid"},
       {"shop", "http://127.0.0.1:8080", "domain_list.add.errors.already_exists"},
       {"mail", "http://127.0.0.1:8080", "domain_list.add.errors.already_exists"},
       {"-x", "http://127.0.0.1:8080", "domain_list.add.errors.name_invalid"},
@@ -87,12 +101,14 @@ TEST(AddProxyFormTest, ValidationTable) {
   // A target longer than one argument may be never reaches Valet.
   const QString overlong =
       QStringLiteral("http://") + QString(200000, QLatin1Char('a')) + QStringLiteral(":1");
-  EXPECT_EQ(orNone(AddProxyForm::validationError(QStringLiteral("api"), overlong, sites, proxies)),
+  EXPECT_EQ(orNone(AddProxyForm::validationError(QStringLiteral("api"), overlong, sites, proxies,
+                                                 QStringLiteral("test"))),
             "domain_list.add.errors.subject_invalid");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.domain) + " -> " + c.subject);
     EXPECT_EQ(orNone(AddProxyForm::validationError(QString::fromUtf8(c.domain),
-                                                   QString::fromUtf8(c.subject), sites, proxies)),
+                                                   QString::fromUtf8(c.subject), sites, proxies,
+                                                   QStringLiteral("test"))),
               c.expected);
   }
 }

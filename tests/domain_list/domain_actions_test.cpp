@@ -1,10 +1,14 @@
 #include "domain_list/domain_list_controller.h"
 
 #include "app/active_notification_poster.h"
+#include "apps/active_application_launcher.h"
+#include "apps/application.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/process/active_shell.h"
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"
+#include "domain_list/add_site_sheet.h"
+#include "domain_list/domain_table_model.h"
 #include "php/php_installation.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
@@ -18,14 +22,19 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class ImmediateDelayedCalls : public DelayedCalls {
 public:
@@ -53,9 +62,25 @@ public:
     return recorded;
   }
   bool failToggle = false;
+  bool isolationWorks = false;
 
   void unlinkSite(const Site& site) override { record("unlink " + site->name); }
   void removeProxy(const Proxy& proxy) override { record("unproxy " + proxy->domain); }
+  void createProxy(const QString& domain, const QString& target, bool secure) override {
+    record("proxy " + domain + " " + target + (secure ? " secure" : ""));
+    Jobs::onMainThreadAndWait([&] {
+      domains.proxies.append(
+          std::make_shared<const FakeValetProxy>(domain, QStringLiteral("test"), target, secure));
+    });
+  }
+  Proxy toggleSecureProxy(const Proxy& proxy) override {
+    record("secure proxy " + proxy->domain);
+    auto changed = proxy->clone();
+    changed->secured = !proxy->secured;
+    Jobs::onMainThreadAndWait(
+        [&] { domains.proxies.replace(domains.proxies.indexOf(proxy), changed); });
+    return changed;
+  }
   Site toggleSecureSite(const Site& site) override {
     record("secure " + site->name);
     if (failToggle) {
@@ -68,10 +93,30 @@ public:
   }
   Site isolateSite(const Site& site, const QString& version) override {
     record("isolate " + site->name + " " + version);
-    throw ValetInteractionError(QStringLiteral("valet isolate php@") + version);
+    if (!isolationWorks) {
+      throw ValetInteractionError(QStringLiteral("valet isolate php@") + version);
+    }
+    auto changed = site->clone();
+    changed->isolatedPhpVersion = PhpInstallation::make(version);
+    return publish(site, changed);
+  }
+  Site unisolateSite(const Site& site) override {
+    record("unisolate " + site->name);
+    auto changed = site->clone();
+    changed->isolatedPhpVersion = nullptr;
+    return publish(site, changed);
   }
 
 private:
+  Site publish(const Site& previous, const Site& changed) {
+    Jobs::onMainThreadAndWait([&] {
+      // A stale entry (one the list did not show again) is no longer there to replace.
+      if (const qsizetype at = domains.sites.indexOf(previous); at >= 0) {
+        domains.sites.replace(at, changed);
+      }
+    });
+    return changed;
+  }
   void record(const QString& call) {
     const std::lock_guard lock(mutex);
     recorded.append(call);
@@ -240,6 +285,174 @@ TEST_F(ActionsFixture, TheFolderPickerOpensInTheHomeFolder) {
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->directory().absolutePath(), QDir(home.path()).absolutePath());
   picker->reject();
+}
+
+// Starts nothing and remembers what it was asked to open.
+class RecordingLauncher : public ApplicationLauncher {
+public:
+  bool isInstalled(const QString&, std::chrono::milliseconds) override { return true; }
+  void open(const QString& name, const QString& path) override {
+    const std::lock_guard lock(mutex);
+    opened.append(name + " on " + path);
+  }
+  QStringList recorded() const {
+    const std::lock_guard lock(mutex);
+    return opened;
+  }
+
+private:
+  mutable std::mutex mutex;
+  QStringList opened;
+};
+
+TEST_F(ActionsFixture, TheNotificationSaysWhatTheToggleDid) {
+  select(0);
+  controller.actions().toggleSecure();
+  settle();
+  controller.actions().toggleSecure();
+  settle();
+  auto body = [](const char* word) {
+    return localized(QStringLiteral("domain_list.alerts_status_changed.desc"),
+                     {QStringLiteral("shop.test"), localized(QString::fromLatin1(word))});
+  };
+  ASSERT_EQ(poster->notifications().size(), 2U);
+  EXPECT_EQ(poster->notifications()[0].body, body("domain_list.alerts_status_secure"));
+  EXPECT_EQ(poster->notifications()[1].body, body("domain_list.alerts_status_unsecure"));
+}
+
+TEST_F(ActionsFixture, AToggleSelectsItsOwnRowWhenASiteSharesTheProxysName) {
+  domains.sites.append(std::make_shared<const FakeValetSite>(
+      QStringLiteral("mail"), QStringLiteral("test"), false, QStringLiteral("/srv/mail"), true,
+      std::nullopt, QString()));
+  controller.window().refreshDomains();
+  select(3);  // the proxy "mail", after the site of that name
+  ASSERT_TRUE(controller.window().selected()->proxy());
+  controller.actions().toggleSecure();
+  settle();
+  EXPECT_EQ(interactor->calls(), QStringList{"secure proxy mail"});
+  const auto selected = controller.window().selected();
+  ASSERT_TRUE(selected && selected->proxy());
+  EXPECT_TRUE(selected->proxy()->secured);
+}
+
+TEST_F(ActionsFixture, ALinkedSiteIsSecuredOnlyWhenAskedAndNotYetSecured) {
+  const struct {
+    const char* name;
+    bool securedAlready;
+    bool secureAsked;
+    QStringList calls;
+  } cases[] = {
+      {"asked", false, true, {"secure shop"}},
+      {"secured already", true, true, {}},
+      {"not asked", false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto shop = domains.sites[0]->clone();
+    shop->secured = c.securedAlready;
+    domains.sites[0] = shop;
+    const QStringList before = interactor->calls();
+    controller.linked(QStringLiteral("shop"), c.secureAsked);
+    settle();
+    settle();
+    EXPECT_EQ(interactor->calls().mid(before.size()), c.calls);
+    ASSERT_TRUE(controller.window().selected());
+    EXPECT_EQ(controller.window().selected()->listable().getListableName(), "shop");
+    EXPECT_EQ(controller.window().selected()->site()->secured, c.securedAlready || c.secureAsked);
+  }
+}
+
+TEST_F(ActionsFixture, RowActionsRunValetAndShowTheChangedRow) {
+  const struct {
+    const char* name;
+    int row;
+    std::function<void(DomainActions&)> action;
+    QString call;
+    // What the selected row shows once the action has finished.
+    std::function<bool(const DomainEntry&)> shows;
+  } cases[] = {
+      {"isolate", 0, [](DomainActions& actions) { actions.isolateSite(QStringLiteral("8.1")); },
+       "isolate shop 8.1",
+       [](const DomainEntry& entry) {
+         return entry.site()->isolatedPhpVersion &&
+                entry.site()->isolatedPhpVersion->versionNumber.shortText() == "8.1";
+       }},
+      {"remove isolation", 0, [](DomainActions& actions) { actions.removeIsolatedSite(); },
+       "unisolate shop",
+       [](const DomainEntry& entry) { return !entry.site()->isolatedPhpVersion; }},
+      {"remove proxy", 2, [](DomainActions& actions) { actions.removeProxy(); }, "unproxy mail",
+       nullptr},
+  };
+  interactor->isolationWorks = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select(c.row);
+    const qsizetype before = interactor->calls().size();
+    c.action(controller.actions());
+    ASSERT_TRUE(pumpEventsUntil([&] { return interactor->calls().size() > before; }, 10s));
+    settle();
+    EXPECT_EQ(interactor->calls().last(), c.call);
+    if (c.shows) {
+      const auto selected = controller.window().selected();
+      ASSERT_TRUE(selected);
+      EXPECT_EQ(selected->listable().getListableName(), "shop");
+      EXPECT_TRUE(c.shows(*selected));
+    }
+  }
+  EXPECT_TRUE(alerts->alerts().empty());
+}
+
+TEST_F(ActionsFixture, ACreatedProxyShowsInTheReloadedList) {
+  controller.createProxy(QStringLiteral("api"), QStringLiteral("http://127.0.0.1:9000"), true);
+  ASSERT_TRUE(pumpEventsUntil([this] { return !interactor->calls().isEmpty(); }));
+  settle();
+  EXPECT_EQ(interactor->calls(), QStringList{"proxy api http://127.0.0.1:9000 secure"});
+  QStringList shown;
+  for (const DomainEntry& entry : controller.window().list().entries()) {
+    shown.append(entry.listable().getListableName());
+  }
+  EXPECT_TRUE(shown.contains(QStringLiteral("api"))) << shown.join(' ').toStdString();
+}
+
+TEST_F(ActionsFixture, TheEditorAndADoubleClickOpenTheSelectedEntry) {
+  auto launcher = std::make_shared<RecordingLauncher>();
+  const ActiveApplicationLauncher::Override launcherOverride(launcher);
+  select(1);
+  controller.actions().openWithEditor(
+      std::make_shared<const Application>(QStringLiteral("Code"), Application::AppType::editor));
+  ASSERT_TRUE(pumpEventsUntil([&] { return !launcher->recorded().isEmpty(); }, 10s));
+  EXPECT_EQ(launcher->recorded(), QStringList{"Code on /srv/parked"});
+
+  QList<QUrl> opened;
+  controller.actions().openUrl = [&](const QUrl& url) { opened.append(url); };
+  controller.window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller.window()));
+  QTableView* table = controller.window().table();
+  const QRect proxyRow = table->visualRect(table->model()->index(2, DomainTableModel::domain));
+  // As the pointer does it: a click, then the second click that makes it a double click.
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, proxyRow.center());
+  EXPECT_TRUE(opened.isEmpty());
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, proxyRow.center());
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://mail.local"))});
+  controller.window().hide();
+}
+
+TEST_F(ActionsFixture, TheAddSiteSheetOpensWithItsNameChecked) {
+  const struct {
+    const char* folder;
+    bool enabled;
+    QString error;
+  } cases[] = {
+      {"/srv/shop", false, localized(QStringLiteral("domain_list.add.errors.already_exists"))},
+      {"/srv/new shop", true, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    AddSiteSheet* sheet = controller.showAddSiteSheet(QString::fromUtf8(c.folder));
+    EXPECT_EQ(sheet->createButton()->isEnabled(), c.enabled);
+    EXPECT_EQ(sheet->errorLabel()->isHidden() ? QString() : sheet->errorLabel()->text(), c.error);
+    sheet->reject();
+  }
 }
 
 }  // namespace

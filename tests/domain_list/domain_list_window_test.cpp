@@ -1,6 +1,9 @@
 #include "domain_list/domain_list_window.h"
 
+#include "base/text/localization.h"
+#include "domain_list/domain_cell_delegate.h"
 #include "domain_list/domain_table_model.h"
+#include "support/pump_events.h"
 #include "support/qt_printers.h"
 #include "valet/demo/fake_valet_proxy.h"
 #include "valet/demo/fake_valet_site.h"
@@ -8,10 +11,13 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -70,13 +76,60 @@ struct WindowFixture {
 
 TEST(DomainListWindowTest, TheTableModelPassesQtsModelChecks) {
   WindowFixture fixture;
+  fixture.window.show();
+  fixture.window.table()->selectRow(0);
   QAbstractItemModelTester tester(fixture.window.table()->model(),
                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
-  fixture.window.table()->sortByColumn(DomainTableModel::kind, Qt::AscendingOrder);
-  fixture.window.list().searchFor(QStringLiteral("shop"));
-  fixture.window.refreshDomains();
-  EXPECT_EQ(fixture.window.table()->model()->rowCount(), 1);
-  EXPECT_EQ(fixture.window.table()->model()->index(5, 0).data(), QVariant());
+  // Every change as the window makes it: a header click, a typed search, a reload that finds a
+  // site gone, and a selection that clears the search.
+  fixture.window.table()->horizontalHeader()->setSortIndicator(DomainTableModel::kind,
+                                                               Qt::AscendingOrder);
+  QTest::keyClicks(fixture.window.searchField(), QStringLiteral("shop"));
+  fixture.calls->runAll();
+  EXPECT_EQ(fixture.shownNames(), QStringList{"shop.test"});
+
+  fixture.domains.sites.removeFirst();
+  fixture.window.reloadDomains();
+  ASSERT_TRUE(pumpEventsUntil([&] { return fixture.calls->pending.size() == 2; }));
+  fixture.calls->runAll();  // the spinner, then the pause after the work
+  EXPECT_FALSE(fixture.window.busyLook().isBusy());
+  EXPECT_EQ(fixture.shownNames(), QStringList{});
+
+  EXPECT_EQ(fixture.window.selectDomain(QStringLiteral("api")), 1);
+  EXPECT_EQ(fixture.shownNames(), (QStringList{"blog.test", "api.test", "mail.test"}));
+}
+
+TEST(DomainListWindowTest, OpensWithTheSubtitleAndTheFocusInTheSearchField) {
+  WindowFixture fixture;
+  fixture.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.window));
+  EXPECT_EQ(QApplication::focusWidget(), fixture.window.searchField());
+  EXPECT_TRUE(fixture.window.subtitle()->isVisible());
+  EXPECT_EQ(fixture.window.subtitle()->text(), localized(QStringLiteral("domain_list.subtitle")));
+}
+
+TEST(DomainListWindowTest, TheWindowsKeysAddReloadAndGoToTheSearch) {
+  WindowFixture fixture;
+  int addRequests = 0;
+  fixture.window.addRequested = [&] { ++addRequests; };
+  fixture.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.window));
+  QWidget* search = fixture.window.searchField();
+  QWidget* table = fixture.window.table();
+
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(addRequests, 1);
+
+  QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), search);
+
+  QTest::keyClick(search, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(fixture.window.busyLook().isBusy());
+  ASSERT_TRUE(pumpEventsUntil([&] { return fixture.calls->pending.size() == 2; }));
+  fixture.calls->runAll();
+  EXPECT_FALSE(fixture.window.busyLook().isBusy());
+  EXPECT_EQ(addRequests, 1);
 }
 
 TEST(DomainListWindowTest, AHeaderClickReordersTheRows) {
@@ -127,6 +180,51 @@ TEST(DomainListWindowTest, ARightClickSelectsTheRowAndShowsItsMenu) {
       menu->close();
     }
   }
+}
+
+TEST(DomainListWindowTest, ThePhpTipShowsOverTheStatusImageAlone) {
+  WindowFixture fixture;
+  auto site = [](const char* name, const char* constraint, bool compatible) {
+    auto made = std::make_shared<FakeValetSite>(QString::fromUtf8(name), QStringLiteral("test"),
+                                                false, QStringLiteral("/srv/x"), true, std::nullopt,
+                                                QString::fromUtf8(constraint));
+    made->isCompatibleWithPreferredPhpVersion = compatible;
+    return made;
+  };
+  fixture.domains = {
+      {site("fits", "^8.1", true), site("old", "^7.4", false), site("free", "???", true)}, {}};
+  fixture.window.refreshDomains();
+  fixture.window.show();
+  QTableView* table = fixture.window.table();
+  auto cellOf = [&](int row) {
+    const QModelIndex index = table->model()->index(row, DomainTableModel::environment);
+    return std::pair(index, table->visualRect(index));
+  };
+  auto overText = [](const QRect& cell) { return QPoint(cell.left() + 10, cell.center().y()); };
+  auto overImage = [](const QRect& cell) {
+    return DomainCellDelegate::statusImageRect(cell).center();
+  };
+  auto hover = [&](const QPoint& point) {
+    QHelpEvent event(QEvent::ToolTip, point, table->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(table->viewport(), &event);
+    return QToolTip::text();
+  };
+
+  // Through the table as the pointer rests: nothing over the version text, the tip over the image.
+  const auto [fits, fitsCell] = cellOf(0);
+  EXPECT_EQ(hover(overText(fitsCell)), QString());
+  const QString satisfied = localized(QStringLiteral("domain_list.tooltips.checkmark"), {"^8.1"});
+  EXPECT_EQ(hover(overImage(fitsCell)), satisfied);
+  QToolTip::hideText();
+
+  // A hidden image claims nothing anywhere in its cell.
+  for (const int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    const auto [index, cell] = cellOf(row);
+    EXPECT_EQ(DomainCellDelegate::toolTipAt(index, cell, overImage(cell)), QString());
+    EXPECT_EQ(DomainCellDelegate::toolTipAt(index, cell, overText(cell)), QString());
+  }
+  EXPECT_EQ(DomainCellDelegate::toolTipAt(fits, fitsCell, overText(fitsCell)), QString());
 }
 
 TEST(DomainListWindowTest, SelectDomainClearsTheSearchAndSelectsTheRow) {

@@ -39,14 +39,17 @@ TEST(PhpCellContentTest, TheStatusImageFollowsIsolationAndCompatibility) {
     bool shown;
     QString tint;
     QString title;
+    QString tip;  // the image's tool tip, none while it is hidden
   };
   const Case cases[] = {
       {"isolated and compatible", "^8.1", true, true, "Isolated", true, "IconColorGreen",
-       " PHP 8.1"},
-      {"isolated, incompatible", "^8.3", false, true, "Isolated", true, "IconColorRed", " PHP 8.1"},
-      {"no constraint", "???", true, false, "Checkmark", false, "IconColorGreen", " PHP 8.2"},
-      {"compatible", "^8.2", true, false, "Checkmark", true, "IconColorGreen", " PHP 8.2"},
-      {"incompatible", "^7.4", false, false, "Checkmark", false, "IconColorRed", " PHP 8.2"},
+       " PHP 8.1", localized("domain_list.tooltips.isolated", {"8.1"})},
+      {"isolated, incompatible", "^8.3", false, true, "Isolated", true, "IconColorRed", " PHP 8.1",
+       localized("domain_list.tooltips.isolated", {"8.1"})},
+      {"no constraint", "???", true, false, "Checkmark", false, "IconColorGreen", " PHP 8.2", ""},
+      {"compatible", "^8.2", true, false, "Checkmark", true, "IconColorGreen", " PHP 8.2",
+       localized("domain_list.tooltips.checkmark", {"^8.2"})},
+      {"incompatible", "^7.4", false, false, "Checkmark", false, "IconColorRed", " PHP 8.2", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,6 +63,7 @@ TEST(PhpCellContentTest, TheStatusImageFollowsIsolationAndCompatibility) {
     EXPECT_EQ(content.statusImageShown, c.shown);
     EXPECT_EQ(content.statusTint, c.tint);
     EXPECT_EQ(content.buttonTitle, c.title);
+    EXPECT_EQ(content.statusTooltip, c.tip);
   }
 }
 

@@ -145,6 +145,41 @@ TEST(AddProxySheetTest, OpensAskingForTheSubjectAndCreatesOnlyValidInput) {
   EXPECT_FALSE(guard);
 }
 
+// Where the controls below the fields sit, and the sheet's size.
+QList<QRect> placesOf(QWidget& sheet, std::initializer_list<QWidget*> controls) {
+  QCoreApplication::processEvents();  // the layout settles on the events it posted
+  QList<QRect> places{sheet.rect()};
+  for (QWidget* control : controls) {
+    places.append(control->geometry());
+  }
+  return places;
+}
+
+TEST(SheetLayoutTest, TheValidationLineKeepsItsRoomSoNothingMoves) {
+  AddSiteSheet site(
+      QStringLiteral("/srv/x"), [](const QString&, bool) {}, nullptr, [] { return ValetSites{}; });
+  site.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&site));
+  ASSERT_TRUE(site.errorLabel()->isHidden());
+  const QList<QRect> valid = placesOf(site, {site.secureBox(), site.createButton()});
+  site.nameField()->selectAll();
+  QTest::keyClick(site.nameField(), Qt::Key_Backspace);
+  ASSERT_TRUE(site.errorLabel()->isVisible());
+  EXPECT_EQ(placesOf(site, {site.secureBox(), site.createButton()}), valid);
+  QTest::keyClicks(site.nameField(), QStringLiteral("a@b"));  // a longer message
+  EXPECT_EQ(placesOf(site, {site.secureBox(), site.createButton()}), valid);
+
+  AddProxySheet proxy([](const QString&, const QString&, bool) {}, nullptr);
+  proxy.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&proxy));
+  ASSERT_TRUE(proxy.errorLabel()->isVisible());
+  const QList<QRect> refused = placesOf(proxy, {proxy.secureBox(), proxy.createButton()});
+  QTest::keyClicks(proxy.subjectField(), QStringLiteral("http://127.0.0.1:8025"));
+  QTest::keyClicks(proxy.domainField(), QStringLiteral("mail"));
+  ASSERT_TRUE(proxy.errorLabel()->isHidden());
+  EXPECT_EQ(placesOf(proxy, {proxy.secureBox(), proxy.createButton()}), refused);
+}
+
 TEST(SelectionSheetTest, TheChooserEndsBeforeTheNextStepBegins) {
   QWidget window;
   QStringList steps;
@@ -166,8 +201,12 @@ TEST(PhpVersionPopoverTest, SwitchButtonsAreOfferedUnlessASwitchRuns) {
   auto* popover = new PhpVersionPopover(
       content, [&](const QString& version) { switched.append(version); }, false, nullptr);
   savePicture(*popover, "php_popover.png");
+  popover->show();
+  const QPointer<PhpVersionPopover> shown(popover);
   popover->switchButtons()[0]->click();
   EXPECT_EQ(switched, QStringList{"8.4"});
+  // The switch closes the popover, which goes away.
+  EXPECT_TRUE(pumpEventsUntil([&] { return !shown; }, std::chrono::seconds(10)));
 
   PhpVersionPopover busy(
       content, [&](const QString& version) { switched.append(version); }, true, nullptr);

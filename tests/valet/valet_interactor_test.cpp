@@ -259,6 +259,9 @@ TEST_F(ValetInteractorTest, AProxyTargetValetCannotBeGivenIsRefusedBeforeTheProx
       {"NUL", QString::fromUtf8("http://h:1/a\0b", 14), ValetProxyTargetError::nul},
       {"longer than an argument", QStringLiteral("http://h:1/") + QString(131072, QLatin1Char('a')),
        ValetProxyTargetError::tooLong},
+      {"an nginx variable", QStringLiteral("http://$host:80"), ValetProxyTargetError::nginxSyntax},
+      {"an nginx comment", QStringLiteral("http://a#b:1"), ValetProxyTargetError::nginxSyntax},
+      {"an nginx escape", QStringLiteral("http://a\\b:1"), ValetProxyTargetError::nginxSyntax},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

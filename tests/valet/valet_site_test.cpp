@@ -387,6 +387,10 @@ TEST_F(ValetSiteTest, AnAddressAlwaysOpensTheSitesOwnHost) {
     CapturedLog log;
     const std::optional<QUrl> url = site.makeUrl();
     const std::string logged = log.text();
+    // The add sheets ask the same rule before a name exists, and quietly.
+    CapturedLog quiet;
+    EXPECT_EQ(hasValetAddress(site.name, QStringLiteral("test")), url.has_value());
+    EXPECT_EQ(quiet.text(), "");
     if (c.url == nullptr) {
       EXPECT_EQ(url, std::nullopt) << url->toString().toStdString();
       EXPECT_THAT(logged, HasSubstr("no valid host name"));
