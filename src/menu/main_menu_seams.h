@@ -52,9 +52,9 @@ struct MainMenuSeams {
   // The first-aid repair (ValetRepair); it switches back through `switchToPhpVersion`. Empty: the
   // standard repair.
   std::function<void(std::function<void(const QString& version)> switchToPhpVersion)> fixMyValet;
-  // Applies a preset (PresetApplier). Blocks: called from a background job. Empty: the standard
-  // applier.
-  std::function<void(const Preset& preset)> applyPreset;
+  // Applies a preset (PresetApplier); false when it was not applied (the applier told why).
+  // Blocks: called from a background job. Empty: the standard applier.
+  std::function<bool(const Preset& preset)> applyPreset;
 
   // The services model's reload, a fresh ActivePhpInstallation, the windows (ActiveWindows), the
   // update check, the doctor's warning count, the global hotkey's pause, the domain list's

@@ -26,7 +26,7 @@
 
 namespace {
 
-using PresetApplication = std::function<void(const Preset&)>;
+using PresetApplication = std::function<bool(const Preset&)>;
 
 const QString xdebugModeKey = QStringLiteral("xdebug.mode");
 
@@ -34,7 +34,7 @@ PresetApplication presetApplication(const MainMenuSeams& seams) {
   if (seams.applyPreset) {
     return seams.applyPreset;
   }
-  return [](const Preset& preset) { PresetApplier().apply(preset); };
+  return [](const Preset& preset) { return PresetApplier().apply(preset); };
 }
 
 // The new value is made from the file as it is on disk now, so an edit made since the menu was
@@ -124,20 +124,27 @@ void rollbackPreset(const QPointer<MainMenu>& menu, const PresetApplication& app
   if (!confirmed) {
     return;
   }
-  // Read again: the snapshot may have changed while the question was up.
+  // Read again: the snapshot may have changed while the question was up. The revert is used up
+  // only once it was applied; refused (another switch runs, its version is gone), it stays offered.
   Jobs::run(
       [apply] {
-        if (const std::optional<Preset> current = PresetHelper::rollbackPreset()) {
-          apply(*current);
-        }
+        const std::optional<Preset> current = PresetHelper::rollbackPreset();
+        return current && apply(*current);
       },
-      [menu](std::future<void> done) {
+      [menu](std::future<bool> done) {
+        bool applied = false;
         try {
-          done.get();
+          applied = done.get();
         } catch (const std::exception& error) {
           Log::error(QStringLiteral("The revert stopped: ") + QString::fromLocal8Bit(error.what()));
         }
-        PresetHelper::setRollbackPreset(std::nullopt);
+        if (applied) {
+          PresetHelper::setRollbackPreset(std::nullopt);
+        } else {
+          Log::warning(
+              QStringLiteral("The revert to the previous configuration was not completed; it is "
+                             "still offered in the menu."));
+        }
         if (menu) {
           menu->rebuildMenu();
         }
