@@ -39,7 +39,8 @@ PresetApplication presetApplication(const MainMenuSeams& seams) {
 
 // The new value is made from the file as it is on disk now, so an edit made since the menu was
 // built is neither lost nor undone. The write blocks, so it runs in a job; the menu and PHP-FPM
-// follow only a write that succeeded.
+// follow only a write that succeeded. A value that stays as it is (everything already off) is
+// nothing to write and no failure.
 void writeXdebugMode(const QPointer<MainMenu>& menu, const PhpEnv& php,
                      std::function<QString(const QString& value)> newValue) {
   const auto installation = php.currentInstall();
@@ -57,11 +58,20 @@ void writeXdebugMode(const QPointer<MainMenu>& menu, const PhpEnv& php,
           throw PhpConfigurationFile::ReplacementError(
               PhpConfigurationFile::ReplacementErrors::missingKey);
         }
-        file->replace(xdebugModeKey, newValue(entry->value));
+        const QString value = newValue(entry->value);
+        if (value == entry->value) {
+          return false;
+        }
+        file->replace(xdebugModeKey, value);
+        return true;
       },
-      [menu, path = file->filePath()](std::future<void> done) {
+      [menu, path = file->filePath()](std::future<bool> done) {
         try {
-          done.get();
+          if (!done.get()) {
+            Log::info(QStringLiteral("xdebug.mode in ") + path +
+                      QStringLiteral(" already reads as asked; nothing was changed."));
+            return;
+          }
         } catch (const std::exception&) {
           Log::error(QStringLiteral("There was an issue replacing `xdebug.mode` in ") + path);
           return;
@@ -170,7 +180,9 @@ void MenuConfigurationRoutes::install(MenuDispatcher& routes, MainMenu& menu, Ph
   const QPointer<MainMenu> target(&menu);
   const PresetApplication apply = presetApplication(seams);
   routes.route(MenuAction::disableAllXdebugModes, [target, &php](const MenuPayload&) {
-    writeXdebugMode(target, php, [](const QString&) { return QStringLiteral("off"); });
+    writeXdebugMode(target, php, [](const QString& value) {
+      return Xdebug::isOff(value) ? value : QStringLiteral("off");
+    });
   });
   routes.route(MenuAction::toggleXdebugMode, [target, &php](const MenuPayload& payload) {
     const auto* chosen = std::get_if<XdebugModePayload>(&payload);

@@ -132,7 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
         XdebugCase{"aPaddedModeIsWrittenPlainly", "debug, develop", "develop", "debug,develop"},
         XdebugCase{"unknownModesStayWhenRemoving", "debug,future", "debug", "future"},
         XdebugCase{"unknownModesStayWhenAdding", "future", "trace", "future,trace"},
-        XdebugCase{"disableAll", "debug,develop,future", nullptr, "off"}),
+        XdebugCase{"disableAll", "debug,develop,future", nullptr, "off"},
+        // Xdebug reads modes without regard to case: "Off,debug" would be refused.
+        XdebugCase{"offInAnotherCaseMakesRoom", "Off", "debug", "debug"},
+        XdebugCase{"aModeInAnotherCaseIsActive", "Debug,develop", "debug", "develop"},
+        XdebugCase{"aPaddedModeInAnotherCase", "develop, Trace", "trace", "develop,trace"},
+        XdebugCase{"disableAllFromUpperCase", "DEBUG", nullptr, "off"}),
     [](const testing::TestParamInfo<XdebugCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuHandlerTest, XdebugWithoutTheKeyOrWithAFailedWriteRestartsNothing) {
@@ -156,6 +161,28 @@ TEST_F(MenuHandlerTest, XdebugWithoutTheKeyOrWithAFailedWriteRestartsNothing) {
   EXPECT_TRUE(log.qText().contains(
       QStringLiteral("[E] There was an issue replacing `xdebug.mode` in ") + phpIni));
   EXPECT_TRUE(actions->calls().isEmpty());
+}
+
+// With every mode off already, in whatever case, there is nothing to write and no error.
+TEST_F(MenuHandlerTest, DisablingXdebugWhenNothingIsOnChangesNothing) {
+  for (const char* value : {"off", "Off", "OFF "}) {
+    SCOPED_TRACE(value);
+    const QString text = QStringLiteral("xdebug.mode=") + QString::fromLatin1(value) + "\n";
+    environment.addFile(phpIni, text);
+    php->setCurrentInstall(std::make_shared<const ActivePhpInstallation>());
+    CapturedLog log;
+    perform(MenuAction::disableAllXdebugModes);
+    pumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    drain();
+    const QString said = log.qText();
+    EXPECT_FALSE(said.contains(QStringLiteral("[E]"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("[W]"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("xdebug.mode in ") + phpIni +
+                              QStringLiteral(" already reads as asked")))
+        << said.toStdString();
+    EXPECT_EQ(environment.files->readString(phpIni), text);
+    EXPECT_TRUE(actions->calls().isEmpty());
+  }
 }
 
 TEST_F(MenuHandlerTest, AnExtensionRestartsPhpFpmOnlyWhenThatIsWanted) {
