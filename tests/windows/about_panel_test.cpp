@@ -1,0 +1,29 @@
+#include "windows/about_panel.h"
+
+#include "app/app.h"
+#include "base/text/localization.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AboutPanelTest, ShowsTheNameIconVersionAndBuildInOnePanel) {
+  AboutPanel& first = AboutPanel::show();
+  EXPECT_TRUE(first.isVisible());
+  EXPECT_EQ(first.shownName(), QStringLiteral("Corvane"));
+  EXPECT_EQ(first.shownVersion(), QStringLiteral("Version ") + App::shortVersion() +
+                                      QStringLiteral(" (") + App::bundleVersion() +
+                                      QStringLiteral(")"));
+  EXPECT_FALSE(first.shownIcon().isNull());
+  EXPECT_EQ(first.windowTitle(), localized(QStringLiteral("mi_about")));
+
+  first.close();  // closing hides it; the next show brings the same panel back
+  EXPECT_FALSE(first.isVisible());
+  AboutPanel& again = AboutPanel::show();
+  EXPECT_EQ(&again, &first);
+  EXPECT_EQ(AboutPanel::existing(), &first);
+  EXPECT_TRUE(again.isVisible());
+  again.close();
+}
+
+}  // namespace
