@@ -398,7 +398,8 @@ TEST_P(PermissionRepair, IsConfirmedRunAndReported) {
   EXPECT_EQ(actions->calls().contains(QStringLiteral("fixHomebrewPermissions")), c.runs);
   EXPECT_EQ(reads.load(), c.runs ? 1 : 0);
   EXPECT_FALSE(php->isBusy.load());
-  EXPECT_NE(menu->iconState()->kind, StatusIconChoice::Kind::busyImage);
+  // A cancelled repair sets no image at all.
+  EXPECT_TRUE(!menu->iconState() || menu->iconState()->kind != StatusIconChoice::Kind::busyImage);
   if (c.runs) {
     EXPECT_TRUE(pumpEventsUntil([this] { return serviceReloads.load() == 1; }));
   }
