@@ -42,7 +42,7 @@ void ApplicationSetup::installPlatformServices() {
 
 MainMenuSeams ApplicationSetup::menuSeams() {
   MainMenuSeams seams = MainMenuSeams::applicationDefaults();
-  seams.openAbout = [] { AboutPanel::show(); };
+  seams.openAbout = [] { AboutPanel::present(); };
   seams.statusItemMade = [](QSystemTrayIcon& statusItem) {
     if (const auto poster = std::dynamic_pointer_cast<DesktopNotificationPoster>(
             ActiveNotificationPoster::shared())) {

@@ -47,7 +47,7 @@ AboutPanel::AboutPanel()
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-AboutPanel& AboutPanel::show() {
+AboutPanel& AboutPanel::present() {
   QPointer<AboutPanel>& panel = instance();
   if (!panel) {
     panel = new AboutPanel();
@@ -57,7 +57,7 @@ AboutPanel& AboutPanel::show() {
               [] { delete instance().data(); });
     }
   }
-  panel->QWidget::show();
+  panel->show();
   panel->raise();
   panel->activateWindow();
   return *panel;

@@ -5,15 +5,15 @@
 class QLabel;
 
 // The application's about panel: its icon, its name, and its version with the build number as
-// App gives them ("Version 0.1.0 (1)"). There is one panel, made on its first show; closing it
-// only hides it, and it goes when the application quits. Main thread.
+// App gives them ("Version 0.1.0 (1)"). There is one panel, made when it is first presented;
+// closing it only hides it, and it goes when the application quits. Main thread.
 class AboutPanel : public QWidget {
   Q_OBJECT
 
 public:
   // Shows the panel in front of the other windows, making it on first use.
-  static AboutPanel& show();
-  // The panel, once made; null before the first show and after the application has quit.
+  static AboutPanel& present();
+  // The panel, once made; null before the first presentation and after the application has quit.
   static AboutPanel* existing();
 
   QString shownName() const;

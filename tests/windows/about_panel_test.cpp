@@ -8,7 +8,7 @@
 namespace {
 
 TEST(AboutPanelTest, ShowsTheNameIconVersionAndBuildInOnePanel) {
-  AboutPanel& first = AboutPanel::show();
+  AboutPanel& first = AboutPanel::present();
   EXPECT_TRUE(first.isVisible());
   EXPECT_EQ(first.shownName(), QStringLiteral("Corvane"));
   EXPECT_EQ(first.shownVersion(), QStringLiteral("Version ") + App::shortVersion() +
@@ -17,9 +17,9 @@ TEST(AboutPanelTest, ShowsTheNameIconVersionAndBuildInOnePanel) {
   EXPECT_FALSE(first.shownIcon().isNull());
   EXPECT_EQ(first.windowTitle(), localized(QStringLiteral("mi_about")));
 
-  first.close();  // closing hides it; the next show brings the same panel back
+  first.close();  // closing hides it; presenting it again brings the same panel back
   EXPECT_FALSE(first.isVisible());
-  AboutPanel& again = AboutPanel::show();
+  AboutPanel& again = AboutPanel::present();
   EXPECT_EQ(&again, &first);
   EXPECT_EQ(AboutPanel::existing(), &first);
   EXPECT_TRUE(again.isVisible());
