@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "base/text/localization.h"
 #include "platform/png_images.h"
+#include "windows/place_above_centre.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -51,6 +52,9 @@ AboutPanel& AboutPanel::present() {
   QPointer<AboutPanel>& panel = instance();
   if (!panel) {
     panel = new AboutPanel();
+    panel->adjustSize();
+    // Where the desktop leaves the placing to the window, as the other small windows stand.
+    placeAboveCentre(*panel);
     // A widget must go before the application object does.
     if (QCoreApplication* application = QCoreApplication::instance()) {
       connect(application, &QCoreApplication::aboutToQuit, application,

@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "base/text/localization.h"
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,6 +18,9 @@ TEST(AboutPanelTest, ShowsTheNameIconVersionAndBuildInOnePanel) {
                                       QStringLiteral(")"));
   EXPECT_FALSE(first.shownIcon().isNull());
   EXPECT_EQ(first.windowTitle(), localized(QStringLiteral("mi_about")));
+  ASSERT_NE(first.screen(), nullptr);
+  EXPECT_NEAR(first.frameGeometry().center().x(), first.screen()->availableGeometry().center().x(),
+              1);
 
   first.close();  // closing hides it; presenting it again brings the same panel back
   EXPECT_FALSE(first.isVisible());
