@@ -19,8 +19,9 @@ TEST(AboutPanelTest, ShowsTheNameIconVersionAndBuildInOnePanel) {
   EXPECT_FALSE(first.shownIcon().isNull());
   EXPECT_EQ(first.windowTitle(), localized(QStringLiteral("mi_about")));
   ASSERT_NE(first.screen(), nullptr);
+  // Centred across its screen, give or take the rounding of an odd width.
   EXPECT_NEAR(first.frameGeometry().center().x(), first.screen()->availableGeometry().center().x(),
-              1);
+              2);
 
   first.close();  // closing hides it; presenting it again brings the same panel back
   EXPECT_FALSE(first.isVisible());
