@@ -55,9 +55,9 @@ void ComposerWindow::updateGlobalDependencies(bool notify, Completion done) {
     return;
   }
 
-  // Another holder (a menu job re-reading the installation) may have the busy state already;
-  // the update runs all the same, and the state stays set while either runs.
-  busy = std::make_shared<PhpBusyClaim>();
+  // The update relinks nothing: a switch may start or end while it runs, and the busy state stays
+  // set until the later of the two has ended.
+  busy = std::make_shared<PhpBusyClaim>(PhpBusyClaim::Kind::holdsBusy);
   const auto menu = ActiveMainMenu::shared();
   menu->setBusyImage();
   menu->rebuildMenu();

@@ -1,5 +1,7 @@
 #include "domain_list/row_menu_renderer.h"
 
+#include "menu/menu_key_shortcuts.h"
+
 #include <QMenu>
 
 namespace {
@@ -17,6 +19,7 @@ QKeySequence shortcutOf(const QString& keyEquivalent) {
 
 void addItems(QMenu* menu, const RowMenu& items,
               const std::function<void(const RowMenuItem&)>& perform) {
+  MenuKeyShortcuts::install(*menu);
   for (const RowMenuItem& item : items) {
     switch (item.kind) {
       case RowMenuItem::Kind::separator:

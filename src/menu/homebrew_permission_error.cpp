@@ -8,6 +8,8 @@ QString HomebrewPermissionError::rawValue(Kind kind) {
       return QStringLiteral("homebrew_permissions.pkexec_missing");
     case Kind::elevationRefused:
       break;
+    case Kind::commandFailed:
+      return QStringLiteral("homebrew_permissions.command_failed");
   }
   return QStringLiteral("homebrew_permissions.pkexec_refused");
 }
@@ -28,6 +30,8 @@ const char* HomebrewPermissionError::what() const noexcept {
       return "No tool to ask for administrator rights was found.";
     case Kind::elevationRefused:
       break;
+    case Kind::commandFailed:
+      return "A command of the administrator script failed.";
   }
   return "Administrator rights were not granted.";
 }

@@ -15,12 +15,14 @@ public:
     elevationToolMissing,
     // The request for administrator rights was dismissed or refused (Linux: pkexec).
     elevationRefused,
+    // The rights were granted and a command of the script ran and failed (Linux: pkexec).
+    commandFailed,
   };
 
   explicit HomebrewPermissionError(Kind kind) : kind(kind) {}
 
   // "homebrew_permissions.applescript_returned_nil", "homebrew_permissions.pkexec_missing",
-  // "homebrew_permissions.pkexec_refused".
+  // "homebrew_permissions.pkexec_refused", "homebrew_permissions.command_failed".
   static QString rawValue(Kind kind);
 
   // The alert's keys: "alert.errors." + the raw value + ".title" and ".description".

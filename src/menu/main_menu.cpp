@@ -36,6 +36,9 @@ MainMenu::MainMenu(PhpEnv& php, const Preferences& preferences, MainMenuSeams se
       popUp();
     }
   });
+  if (this->seams.statusItemMade) {
+    this->seams.statusItemMade(tray);
+  }
 }
 
 MainMenu::~MainMenu() {

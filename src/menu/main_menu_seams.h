@@ -9,6 +9,7 @@
 #include <memory>
 
 class ActivePhpInstallation;
+class QSystemTrayIcon;
 
 // What the status menu asks of the application core and the windows, each a plain function so
 // the application wires its own parts in and tests record the calls. Every function is called on
@@ -23,6 +24,10 @@ struct MainMenuSeams {
   std::function<void()> reloadServicesStatus;
   // Reads the linked installation anew (short processes on the calling thread).
   std::function<std::shared_ptr<const ActivePhpInstallation>()> readActiveInstallation;
+
+  // Given the status item once, as the menu is made: the application shows notifications on it
+  // where the desktop has no notification service.
+  std::function<void(QSystemTrayIcon& statusItem)> statusItemMade;
 
   std::function<void()> openAbout;
   std::function<void()> openPreferences;
@@ -52,9 +57,9 @@ struct MainMenuSeams {
   // The first-aid repair (ValetRepair); it switches back through `switchToPhpVersion`. Empty: the
   // standard repair.
   std::function<void(std::function<void(const QString& version)> switchToPhpVersion)> fixMyValet;
-  // Applies a preset (PresetApplier). Blocks: called from a background job. Empty: the standard
-  // applier.
-  std::function<void(const Preset& preset)> applyPreset;
+  // Applies a preset (PresetApplier); false when it was not applied (the applier told why).
+  // Blocks: called from a background job. Empty: the standard applier.
+  std::function<bool(const Preset& preset)> applyPreset;
 
   // The services model's reload, a fresh ActivePhpInstallation, the windows (ActiveWindows), the
   // update check, the doctor's warning count, the global hotkey's pause, the domain list's

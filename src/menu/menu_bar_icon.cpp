@@ -24,13 +24,20 @@ QImage trayPicture(const StatusIconState& state) {
     return statusImage(state);
   }
   const StatusIconChoice choice = StatusIconChoice::decide(state);
-  if (choice.kind == StatusIconChoice::Kind::textWithLogo) {
-    return MenuBarImageGenerator::renderText(choice.text, TrayIconFit::textScale);
+  if (choice.kind != StatusIconChoice::Kind::text &&
+      choice.kind != StatusIconChoice::Kind::textWithLogo) {
+    return statusImage(state);
   }
-  if (choice.kind == StatusIconChoice::Kind::text) {
-    return MenuBarImageGenerator::renderText(choice.text, TrayIconFit::textScale);
+  QImage picture = MenuBarImageGenerator::renderText(choice.text, TrayIconFit::textScale);
+  // A full version squeezed into the square is too small to read: the icon shows major.minor,
+  // and the tool tip keeps the full version.
+  if (state.version && !TrayIconFit::isLegibleInTray(picture)) {
+    const QString shorter = state.version->shortText();
+    if (shorter != choice.text) {
+      picture = MenuBarImageGenerator::renderText(shorter, TrayIconFit::textScale);
+    }
   }
-  return statusImage(state);
+  return picture;
 }
 
 QIcon statusIcon(const StatusIconState& state) {

@@ -21,7 +21,8 @@ QImage statusImage(const StatusIconState& state);
 // What this platform's tray shows before the fit: the menu bar's picture on macOS. A square tray
 // icon leaves no room for a logo beside the text, which would shrink the version below
 // legibility, so there the version text is drawn alone, at four pixels a point so that the fit
-// only ever scales it down.
+// only ever scales it down. A full version that would still stand too small to read in the tray
+// is drawn as major.minor; the tool tip names the full version.
 QImage trayPicture(const StatusIconState& state);
 
 // The tray's picture fitted to this platform's tray.

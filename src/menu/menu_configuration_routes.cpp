@@ -26,7 +26,7 @@
 
 namespace {
 
-using PresetApplication = std::function<void(const Preset&)>;
+using PresetApplication = std::function<bool(const Preset&)>;
 
 const QString xdebugModeKey = QStringLiteral("xdebug.mode");
 
@@ -34,12 +34,13 @@ PresetApplication presetApplication(const MainMenuSeams& seams) {
   if (seams.applyPreset) {
     return seams.applyPreset;
   }
-  return [](const Preset& preset) { PresetApplier().apply(preset); };
+  return [](const Preset& preset) { return PresetApplier().apply(preset); };
 }
 
 // The new value is made from the file as it is on disk now, so an edit made since the menu was
 // built is neither lost nor undone. The write blocks, so it runs in a job; the menu and PHP-FPM
-// follow only a write that succeeded.
+// follow only a write that succeeded. A value that stays as it is (everything already off) is
+// nothing to write and no failure.
 void writeXdebugMode(const QPointer<MainMenu>& menu, const PhpEnv& php,
                      std::function<QString(const QString& value)> newValue) {
   const auto installation = php.currentInstall();
@@ -57,11 +58,20 @@ void writeXdebugMode(const QPointer<MainMenu>& menu, const PhpEnv& php,
           throw PhpConfigurationFile::ReplacementError(
               PhpConfigurationFile::ReplacementErrors::missingKey);
         }
-        file->replace(xdebugModeKey, newValue(entry->value));
+        const QString value = newValue(entry->value);
+        if (value == entry->value) {
+          return false;
+        }
+        file->replace(xdebugModeKey, value);
+        return true;
       },
-      [menu, path = file->filePath()](std::future<void> done) {
+      [menu, path = file->filePath()](std::future<bool> done) {
         try {
-          done.get();
+          if (!done.get()) {
+            Log::info(QStringLiteral("xdebug.mode in ") + path +
+                      QStringLiteral(" already reads as asked; nothing was changed."));
+            return;
+          }
         } catch (const std::exception&) {
           Log::error(QStringLiteral("There was an issue replacing `xdebug.mode` in ") + path);
           return;
@@ -124,20 +134,27 @@ void rollbackPreset(const QPointer<MainMenu>& menu, const PresetApplication& app
   if (!confirmed) {
     return;
   }
-  // Read again: the snapshot may have changed while the question was up.
+  // Read again: the snapshot may have changed while the question was up. The revert is used up
+  // only once it was applied; refused (another switch runs, its version is gone), it stays offered.
   Jobs::run(
       [apply] {
-        if (const std::optional<Preset> current = PresetHelper::rollbackPreset()) {
-          apply(*current);
-        }
+        const std::optional<Preset> current = PresetHelper::rollbackPreset();
+        return current && apply(*current);
       },
-      [menu](std::future<void> done) {
+      [menu](std::future<bool> done) {
+        bool applied = false;
         try {
-          done.get();
+          applied = done.get();
         } catch (const std::exception& error) {
           Log::error(QStringLiteral("The revert stopped: ") + QString::fromLocal8Bit(error.what()));
         }
-        PresetHelper::setRollbackPreset(std::nullopt);
+        if (applied) {
+          PresetHelper::setRollbackPreset(std::nullopt);
+        } else {
+          Log::warning(
+              QStringLiteral("The revert to the previous configuration was not completed; it is "
+                             "still offered in the menu."));
+        }
         if (menu) {
           menu->rebuildMenu();
         }
@@ -163,7 +180,9 @@ void MenuConfigurationRoutes::install(MenuDispatcher& routes, MainMenu& menu, Ph
   const QPointer<MainMenu> target(&menu);
   const PresetApplication apply = presetApplication(seams);
   routes.route(MenuAction::disableAllXdebugModes, [target, &php](const MenuPayload&) {
-    writeXdebugMode(target, php, [](const QString&) { return QStringLiteral("off"); });
+    writeXdebugMode(target, php, [](const QString& value) {
+      return Xdebug::isOff(value) ? value : QStringLiteral("off");
+    });
   });
   routes.route(MenuAction::toggleXdebugMode, [target, &php](const MenuPayload& payload) {
     const auto* chosen = std::get_if<XdebugModePayload>(&payload);

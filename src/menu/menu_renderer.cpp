@@ -1,6 +1,7 @@
 #include "menu/menu_renderer.h"
 
 #include "menu/embedded_view_factory.h"
+#include "menu/menu_key_shortcuts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -44,6 +45,9 @@ void addEntry(const MenuItem& item, QMenu& menu, const MenuRenderer::Perform& pe
 void addView(const EmbeddedView& view, QMenu& menu) {
   auto* action = new QWidgetAction(&menu);
   action->setDefaultWidget(makeEmbeddedView(view, nullptr));
+  // Headings and the limits block only show something: disabled, the menu's keys pass over them
+  // and a click on them leaves the menu open. The services grid's buttons take clicks.
+  action->setEnabled(view.kind == EmbeddedView::Kind::services);
   menu.addAction(action);
 }
 
@@ -51,6 +55,7 @@ void addView(const EmbeddedView& view, QMenu& menu) {
 
 void MenuRenderer::render(const MenuItems& items, QMenu& menu, const Perform& perform) {
   menu.setToolTipsVisible(true);
+  MenuKeyShortcuts::install(menu);
   for (const MenuItem& item : items) {
     switch (item.kind) {
       case MenuItem::Kind::separator:

@@ -7,8 +7,9 @@
 class QMenu;
 
 // Turns a menu tree into QMenu content: one QAction per entry (with its shortcut, check mark,
-// tool tip and enabled state), a separator per separator, a QWidgetAction per embedded view and a
-// child QMenu per submenu. Choosing an entry hands a copy of its node to `perform`.
+// tool tip and enabled state), a separator per separator, a QWidgetAction per embedded view (only
+// the services grid enabled) and a child QMenu per submenu. Choosing an entry, by a click or by the
+// shortcut it shows while the menu is open, hands a copy of its node to `perform`.
 class MenuRenderer {
 public:
   using Perform = std::function<void(const MenuItem&)>;

@@ -36,6 +36,18 @@ QImage TrayIconFit::fitSquare(const QImage& drawn, const QColor& colour, int sid
   return square;
 }
 
+qreal TrayIconFit::fittedHeight(const QImage& drawn, int side) {
+  const QRect visible = visibleBounds(drawn);
+  if (visible.isEmpty()) {
+    return 0;
+  }
+  return QSizeF(visible.size()).scaled(QSizeF(side, side), Qt::KeepAspectRatio).height();
+}
+
+bool TrayIconFit::isLegibleInTray(const QImage& drawn) {
+  return fittedHeight(drawn) >= legibleTextHeight;
+}
+
 QRect TrayIconFit::visibleBounds(const QImage& drawn) {
   int left = drawn.width();
   int right = -1;

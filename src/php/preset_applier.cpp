@@ -40,12 +40,12 @@ PresetApplier::PresetApplier(std::shared_ptr<PresetEnvironment> environment)
     : environment(std::move(environment)) {
 }
 
-void PresetApplier::apply(const Preset& preset) const {
+bool PresetApplier::apply(const Preset& preset) const {
   // Checked before the snapshot is written, so a preset that cannot apply keeps the revert of the
   // one applied before.
   if (refusesUnavailableVersion(preset)) {
     environment->restartPhpFpmAndWait();
-    return;
+    return false;
   }
   std::optional<PhpBusyClaim> claim;
   if (preset.version && *preset.version != environment->currentVersion()) {
@@ -54,7 +54,7 @@ void PresetApplier::apply(const Preset& preset) const {
       Log::warning(QStringLiteral("The preset \"") + preset.name +
                    QStringLiteral("\" was not applied: another switch or repair of the PHP "
                                   "versions is running; nothing was changed."));
-      return;
+      return false;
     }
   }
   if (!persistRevert(preset)) {
@@ -62,7 +62,7 @@ void PresetApplier::apply(const Preset& preset) const {
     // and change nothing that no snapshot could undo.
     PresetHelper::setRollbackPreset(std::nullopt);
     ActiveMainMenu::shared()->rebuildMenu();
-    return;
+    return false;
   }
   if (claim) {
     environment->switchAndWait(*preset.version, std::move(*claim));
@@ -76,6 +76,7 @@ void PresetApplier::apply(const Preset& preset) const {
   // The revert entry the menu shows follows the snapshot just loaded.
   ActiveMainMenu::shared()->rebuildMenu();
   announce(preset);
+  return true;
 }
 
 bool PresetApplier::refusesUnavailableVersion(const Preset& preset) const {

@@ -15,10 +15,11 @@ public:
   PresetApplier();
   explicit PresetApplier(std::shared_ptr<PresetEnvironment> environment);
 
-  // Never fails. A preset whose version is not installed, whose switch another switch or the
-  // start-up repair holds up, or whose snapshot cannot be written, changes nothing and leaves the earlier revert snapshot in place (or, when the write failed,
-  // offers none).
-  void apply(const Preset& preset) const;
+  // Never fails; true when the preset was applied. A preset whose version is not installed, whose
+  // switch another switch or the start-up repair holds up, or whose snapshot cannot be written,
+  // changes nothing, says why (a log line, and an alert for the missing version) and leaves the
+  // earlier revert snapshot in place (or, when the write failed, offers none): false.
+  bool apply(const Preset& preset) const;
 
   // Writes the snapshot that undoes `preset` on the set-up as it is now. False, with an error
   // line, when it could not be written.

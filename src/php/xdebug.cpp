@@ -7,6 +7,7 @@
 namespace {
 
 const QString modeKey = QStringLiteral("xdebug.mode");
+const QString offValue = QStringLiteral("off");
 
 }  // namespace
 
@@ -42,40 +43,52 @@ QStringList Xdebug::activeModes(const IniFiles& iniFiles) {
 QStringList Xdebug::modesFromValue(const QString& value) {
   QStringList active;
   for (const QString& piece : value.split(QLatin1Char(','))) {
-    if (modes().contains(piece)) {
-      active.append(piece);
+    if (const std::optional<QString> mode = knownMode(piece)) {
+      active.append(*mode);
     }
   }
   return active;
 }
 
+std::optional<QString> Xdebug::knownMode(const QString& piece) {
+  for (const QString& mode : modes()) {
+    if (piece.compare(mode, Qt::CaseInsensitive) == 0) {
+      return mode;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Xdebug::isOff(const QString& value) {
+  return value.trimmed().compare(offValue, Qt::CaseInsensitive) == 0;
+}
+
 QString Xdebug::toggledModeValue(const QString& value, const QString& mode) {
-  const QString off = QStringLiteral("off");
   QStringList pieces;
   for (const QString& piece : value.split(QLatin1Char(','))) {
-    if (!piece.trimmed().isEmpty() && piece.trimmed() != off) {
+    if (!piece.trimmed().isEmpty() && !isOff(piece)) {
       pieces.append(piece);
     }
   }
-  const qsizetype exact = pieces.indexOf(mode);
-  if (exact >= 0) {
-    pieces.removeAt(exact);
-  } else {
-    // A mode written with blanks counts as inactive (the menu shows it unchecked); adding it
-    // writes it plainly instead of a second time.
-    qsizetype padded = -1;
-    for (qsizetype index = 0; index < pieces.size() && padded < 0; ++index) {
-      if (pieces[index].trimmed() == mode) {
-        padded = index;
+  const auto find = [&pieces, &mode](bool trimmed) -> qsizetype {
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+      const QString piece = trimmed ? pieces[index].trimmed() : pieces[index];
+      if (piece.compare(mode, Qt::CaseInsensitive) == 0) {
+        return index;
       }
     }
-    if (padded >= 0) {
-      pieces[padded] = mode;
-    } else {
-      pieces.append(mode);
-    }
+    return -1;
+  };
+  if (const qsizetype active = find(false); active >= 0) {
+    pieces.removeAt(active);
+  } else if (const qsizetype padded = find(true); padded >= 0) {
+    // A mode written with blanks counts as inactive (the menu shows it unchecked); adding it
+    // writes it plainly instead of a second time.
+    pieces[padded] = mode;
+  } else {
+    pieces.append(mode);
   }
-  return pieces.isEmpty() ? off : pieces.join(QLatin1Char(','));
+  return pieces.isEmpty() ? offValue : pieces.join(QLatin1Char(','));
 }
 
 QList<XdebugMenuItem> Xdebug::modeMenuItems() {

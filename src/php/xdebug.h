@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ActivePhpInstallation;
 
 // One entry of the Xdebug submenu, as plain data: the menu renders it as a checkable item whose
@@ -34,15 +36,20 @@ public:
   static QStringList activeModes(const ActivePhpInstallation* installation);
   static QStringList activeModes(const IniFiles& iniFiles);
 
-  // The known modes named in a value of "xdebug.mode", in the value's order. Pieces are compared
-  // untrimmed, so "debug, develop" names only debug; a repeated mode is listed each time.
+  // The known modes named in a value of "xdebug.mode", in the value's order and as modes() writes
+  // them. Pieces are compared without regard to case, as Xdebug reads them, but untrimmed, so
+  // "Debug, develop" names only debug; a repeated mode is listed each time.
   static QStringList modesFromValue(const QString& value);
+  // The known mode a piece of the value names, in any case; none for another piece.
+  static std::optional<QString> knownMode(const QString& piece);
+  // Whether a value of "xdebug.mode" is "off", in any case, blanks around it allowed.
+  static bool isOff(const QString& value);
 
   // The value of "xdebug.mode" after the menu toggles `mode` in `value`: its first occurrence
   // removed when it is active (modesFromValue), else added at the end. Every other piece stays as
-  // it stood, also one this does not know; only "off" and empty pieces go, and a piece that
-  // names `mode` with blanks around it is taken as that mode when it is added. Nothing left is
-  // "off".
+  // it stood, also one this does not know; only "off" (in any case) and empty pieces go, and a
+  // piece that names `mode` with blanks around it is taken as that mode when it is added. Nothing
+  // left is "off".
   static QString toggledModeValue(const QString& value, const QString& mode);
 
   // One item per known mode, checked when it is active in the linked installation.

@@ -22,6 +22,7 @@
 #include "platform/desktop_url_opener.h"
 #include "platform/global_hotkey_backend.h"
 #include "platform/qt_alert_presenter.h"
+#include "windows/about_panel.h"
 #include "windows/application_windows.h"
 #include "windows/hotkey_preference_view.h"
 #include "windows/terminal_progress_window_presenter.h"
@@ -40,7 +41,15 @@ void ApplicationSetup::installPlatformServices() {
 }
 
 MainMenuSeams ApplicationSetup::menuSeams() {
-  return MainMenuSeams::applicationDefaults();
+  MainMenuSeams seams = MainMenuSeams::applicationDefaults();
+  seams.openAbout = [] { AboutPanel::present(); };
+  seams.statusItemMade = [](QSystemTrayIcon& statusItem) {
+    if (const auto poster = std::dynamic_pointer_cast<DesktopNotificationPoster>(
+            ActiveNotificationPoster::shared())) {
+      poster->setTrayMessage(DesktopNotificationPoster::showingOn(&statusItem));
+    }
+  };
+  return seams;
 }
 
 StartupServices ApplicationSetup::startupServices() {

@@ -12,7 +12,8 @@ namespace ApplicationSetup {
 // hotkey backend and the windows. After the application object exists.
 void installPlatformServices();
 
-// The menu's seams: the application's hotkey, doctor, windows and update check.
+// The menu's seams: the application's hotkey, doctor, windows, about panel and update check, and
+// the status item as the notifications' stand-in where the desktop shows none.
 MainMenuSeams menuSeams();
 
 // The start-up's steps that belong to the application's state, the doctor, the hotkey, the

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 PkexecAdministratorPrompt::PkexecAdministratorPrompt()
     : pkexec(QStandardPaths::findExecutable(QStringLiteral("pkexec"))) {
 }
@@ -23,28 +25,54 @@ std::optional<HomebrewPermissionError::Kind> PkexecAdministratorPrompt::run(
   }
   QProcess process;
   process.setStandardInputFile(QProcess::nullDevice());
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.start(pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), commandLine});
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start(pkexec, arguments(commandLine));
   if (!process.waitForStarted()) {
     Log::error(QStringLiteral("pkexec could not be started: ") + process.errorString());
     return Kind::elevationToolMissing;
   }
   // The user may take their time with the password dialogue.
   process.waitForFinished(-1);
-  if (process.exitStatus() != QProcess::NormalExit) {
-    return Kind::applescriptNilError;
+  QByteArray output = process.readAllStandardOutput();
+  const bool ran = output.startsWith(grantedMark);
+  if (ran) {
+    output.remove(0, static_cast<qsizetype>(qstrlen(grantedMark)));
   }
-  switch (process.exitCode()) {
-    case 0:
-      return std::nullopt;
-    case dismissedStatus:
-    case notAuthorisedStatus:
-      Log::error(QStringLiteral("pkexec did not grant administrator rights."));
-      return Kind::elevationRefused;
-    default:
-      break;
+  // What the commands printed goes where it went before pkexec stood in between.
+  std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
+  std::fflush(stdout);
+  return outcome(ran, process.exitStatus() == QProcess::NormalExit, process.exitCode());
+}
+
+QStringList PkexecAdministratorPrompt::arguments(const QString& commandLine) {
+  // The mark, then the command line (the script's one argument, never part of its text) in a
+  // shell of its own.
+  return {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+          QStringLiteral("printf '%s' \"$0\" && exec /bin/sh -c \"$1\""),
+          QString::fromLatin1(grantedMark), commandLine};
+}
+
+std::optional<HomebrewPermissionError::Kind> PkexecAdministratorPrompt::outcome(bool ran,
+                                                                                bool exited,
+                                                                                int status) {
+  using Kind = HomebrewPermissionError::Kind;
+  if (exited && status == 0) {
+    return std::nullopt;
   }
-  Log::error(QStringLiteral("The administrator script ended with status ") +
-             QString::number(process.exitCode()) + QLatin1Char('.'));
+  if (ran) {
+    Log::error(exited ? QStringLiteral("The administrator script ended with status ") +
+                            QString::number(status) + QLatin1Char('.')
+                      : QStringLiteral("The administrator script was ended by a signal."));
+    return Kind::commandFailed;
+  }
+  if (exited && (status == dismissedStatus || status == notAuthorisedStatus)) {
+    Log::error(QStringLiteral("pkexec did not grant administrator rights (status ") +
+               QString::number(status) + QStringLiteral(")."));
+    return Kind::elevationRefused;
+  }
+  Log::error(QStringLiteral("pkexec ended before the administrator script ran (") +
+             (exited ? QStringLiteral("status ") + QString::number(status)
+                     : QStringLiteral("ended by a signal")) +
+             QStringLiteral(")."));
   return Kind::applescriptNilError;
 }

@@ -178,6 +178,45 @@ TEST_F(ComposerWindowTest, RunsBesideAnotherHolderOfTheBusyState) {
   EXPECT_FALSE(PhpEnv::shared().isBusy);
 }
 
+class ComposerWindowBesideASwitch : public ComposerWindowTest,
+                                    public testing::WithParamInterface<bool> {};
+
+// A switch overlaps the update either way round; the switch ends first. It is granted its claim,
+// and the busy state lasts until the update has ended too.
+TEST_P(ComposerWindowBesideASwitch, NeitherRefusesTheSwitchNorLosesTheBusyState) {
+  const bool switchFirst = GetParam();
+  const FakeComposer composer(
+      QStringLiteral("while [ ! -e \"${0%/*}/release\" ]; do sleep 0.02; done"));
+  std::optional<PhpBusyClaim> switching;
+  if (switchFirst) {
+    switching.emplace();
+    ASSERT_TRUE(*switching);
+  }
+  ComposerWindow::Options options;
+  options.closeDelay = 0ms;
+  options.locateComposer = [&composer] { return composer.path(); };
+  ComposerWindow::make(options)->updateGlobalDependencies(
+      false, [this](bool succeeded) { outcomes.push_back(succeeded); });
+  if (!switchFirst) {
+    switching.emplace();
+    EXPECT_TRUE(*switching) << "the running update refused the switch";
+  }
+  switching.reset();
+  EXPECT_TRUE(PhpEnv::shared().isBusy) << "the switch's end cleared the busy state of the update";
+
+  QFile release(composer.file(QStringLiteral("release")));
+  ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+  release.close();
+  ASSERT_TRUE(pumpEventsUntil([this] { return !outcomes.empty(); }));
+  EXPECT_EQ(outcomes, std::vector<bool>{true});
+  EXPECT_FALSE(PhpEnv::shared().isBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ComposerWindowBesideASwitch, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "switchFirst" : "updateFirst");
+                         });
+
 TEST_F(ComposerWindowTest, GoesAwayWithItsPerformanceLineOnceTheRunHasEnded) {
   const FakeComposer composer(QStringLiteral("exit 0"));
   CapturedLog log(Log::Verbosity::performance);

@@ -5,6 +5,7 @@
 #include "platform/pkexec_administrator_prompt.h"
 
 #include "recording_doubles.h"
+#include "support/captured_log.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -204,13 +205,42 @@ TEST(PkexecAdministratorPromptTest, RunsTheLineAsOneArgumentOfShAndReadsPkexecsA
       {"0", std::nullopt},
       {"126", Kind::elevationRefused},   // the dialogue was dismissed
       {"127", Kind::elevationRefused},   // not authorised
-      {"1", Kind::applescriptNilError},  // a command of the script failed
+      {"1", Kind::applescriptNilError},  // pkexec failed before it ran anything
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     pkexec.answer(c.status);
     EXPECT_EQ(prompt.run(line), c.outcome);
-    EXPECT_EQ(pkexec.arguments(), (QStringList{"/bin/sh", "-c", line}));
+    const QStringList arguments = pkexec.arguments();
+    ASSERT_FALSE(arguments.isEmpty());
+    EXPECT_EQ(arguments.first(), QStringLiteral("/bin/sh"));
+    EXPECT_EQ(arguments.last(), line);
+  }
+}
+
+// Once the rights were granted, a failing command is told apart from a refusal, also when the
+// command's status is one of those pkexec refuses with.
+TEST(PkexecAdministratorPromptTest, AGrantedScriptThatFailsIsNoRefusal) {
+  FakePkexec pkexec;
+  pkexec.answer("run");
+  PkexecAdministratorPrompt prompt(pkexec.path());
+  const struct {
+    const char* line;
+    std::optional<Kind> outcome;
+  } cases[] = {
+      {"true", std::nullopt},
+      {"echo 'chown: invalid group' >&2; exit 1", Kind::commandFailed},
+      {"exit 126", Kind::commandFailed},
+      {"/nonexistent/chown", Kind::commandFailed},  // the shell's 127
+      {"kill -KILL $$", Kind::commandFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CapturedLog log(Log::Verbosity::error);
+    const std::optional<Kind> outcome = prompt.run(QString::fromLatin1(c.line));
+    const QString said = log.qText();
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_FALSE(said.contains(QStringLiteral("did not grant"))) << said.toStdString();
   }
 }
 

@@ -193,6 +193,17 @@ TEST_F(MainMenuScheduling, AClickOnTheStatusItemOpensTheMenu) {
   menu->menu()->hide();
 }
 
+TEST_F(MainMenuTest, TheApplicationIsGivenTheStatusItemOnceAsTheMenuIsMade) {
+  std::vector<QSystemTrayIcon*> given;
+  MainMenuSeams withItem = seams();
+  withItem.statusItemMade = [&given](QSystemTrayIcon& item) { given.push_back(&item); };
+  menu = std::make_unique<MainMenu>(*php, Preferences::shared(), std::move(withItem),
+                                    menu_outline::keyLocalizer());
+  menu->rebuildMenu();
+  drain();
+  EXPECT_EQ(given, std::vector<QSystemTrayIcon*>{&menu->statusItem()});
+}
+
 TEST_F(MainMenuScheduling, ThePeriodicRefreshIsSkippedWhileBusy) {
   {
     const PhpBusyClaim aSwitch(*php);

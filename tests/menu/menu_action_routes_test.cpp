@@ -7,6 +7,7 @@
 #include "support/captured_log.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_notification_poster.h"
+#include "valet/valet.h"
 
 namespace {
 
@@ -75,6 +76,28 @@ INSTANTIATE_TEST_SUITE_P(
         ChoreCase{"activeConfig", MenuAction::openActiveConfigFolder, {"revealPhpIni 8.1"}}),
     [](const testing::TestParamInfo<ChoreCase>& info) { return std::string(info.param.name); });
 
+// A broken installation has no php.ini of its own to show: its entry reveals PHP's
+// configuration folder instead.
+TEST_F(MenuActionDispatch, TheConfigurationEntryOfABrokenInstallationRevealsTheFolder) {
+  const struct {
+    const char* phpConfig;
+    const char* reveals;
+  } cases[] = {
+      {"PHP Warning:  Unable to load dynamic library 'intl'", "revealPhpConfigFolder"},
+      {"", "revealPhpConfigFolder"},
+      {"8.1.27", "revealPhpIni 8.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phpConfig);
+    environment.setLinkedVersion(QString::fromLatin1(c.phpConfig));
+    php->setCurrentInstall(std::make_shared<const ActivePhpInstallation>());
+    const qsizetype before = actions->calls().size();
+    perform(MenuAction::openActiveConfigFolder);
+    drain();
+    EXPECT_EQ(actions->calls().mid(before), QStringList{QString::fromLatin1(c.reveals)});
+  }
+}
+
 TEST_F(MenuActionDispatch, RestartingTheValetServicesRestartsAllThreeThenNotifies) {
   perform(MenuAction::restartValetServices);
   ASSERT_TRUE(pumpEventsUntil([this] { return poster->notifications().size() == 1; }));
@@ -115,14 +138,38 @@ TEST_F(MenuActionDispatch, WindowEntriesReachTheirSeams) {
   perform(MenuAction::openPrefs);  // no seam given: nothing happens
 }
 
-TEST_F(MenuActionDispatch, TheUnsupportedVersionsAlertIsShownFromTheQueue) {
+// Valet 4 cannot serve 7.0 and 5.6: the alert lists both, newest first, one a line, and has one
+// button.
+TEST_F(MenuActionDispatch, TheUnsupportedVersionsAlertListsThemFromTheQueue) {
+  environment.shell->setExpectation(
+      QStringLiteral("ls /usr/local/opt | grep php@"),
+      {{FakeShellOutput{0, QStringLiteral("php@8.1\nphp@5.6\nphp@7.0")}}});
+  for (const char* version : {"8.1", "5.6", "7.0"}) {
+    environment.addFile(QStringLiteral("/usr/local/opt/php@%1/bin/php").arg(version));
+  }
+  Valet valet;
+  valet.setVersion(VersionNumber{4, 0, 0});
+  php->detectPhpVersions(valet);
+  // The helper script of the usable version is written in a job of its own.
+  const QString script =
+      TestableFileSystem::defaultHomeDirectory() + QStringLiteral("/.config/corvane/bin/cv81");
+  ASSERT_TRUE(pumpEventsUntil([&] { return environment.files->isExecutableFile(script); }));
+  ASSERT_EQ(php->incompatiblePhpVersions(), (QStringList{"7.0", "5.6"}));
+
   const auto alerts = std::make_shared<RecordingAlertPresenter>();
   const ActiveAlertPresenter::Override guard(alerts);
   menu->showIncompatiblePhpVersionsAlert();
   EXPECT_TRUE(alerts->alerts().empty());
   drain();
   ASSERT_EQ(alerts->alerts().size(), 1U);
-  EXPECT_EQ(alerts->alerts()[0].title, localized("startup.unsupported_versions_explanation.title"));
+  const BetterAlertContent& alert = alerts->alerts()[0];
+  EXPECT_EQ(alert.title, localized("startup.unsupported_versions_explanation.title"));
+  EXPECT_EQ(alert.subtitle, localized("startup.unsupported_versions_explanation.subtitle",
+                                      {QStringLiteral("• PHP 7.0\n• PHP 5.6")}));
+  EXPECT_EQ(alert.description, localized("startup.unsupported_versions_explanation.desc"));
+  EXPECT_EQ(alert.primary.text, localized("generic.ok"));
+  EXPECT_FALSE(alert.shows(AlertButtonRole::secondary));
+  EXPECT_FALSE(alert.shows(AlertButtonRole::tertiary));
 }
 
 TEST_F(MenuActionDispatch, TheEngineRestartsThroughTheServiceActions) {

@@ -263,4 +263,37 @@ TEST(TrayIconFitTest, TheLinuxTrayShowsTheVersionAloneInASquareAndMacOSTheMask) 
   EXPECT_TRUE(samePixels(trayPicture(busy), statusImage(busy)));
 }
 
+// The full version is wanted, but a Linux tray's square leaves it too small to read: the icon
+// shows major.minor, which stands legibly high, and the tool tip the full version.
+TEST(TrayIconFitTest, AFullVersionTooSmallToReadInTheTrayShowsMajorAndMinor) {
+  if constexpr (PlatformDialect::isMacOS) {
+    GTEST_SKIP() << "the menu bar shows the version at its own size";
+  }
+  const auto drawn = [](const char* text) {
+    return MenuBarImageGenerator::renderText(QString::fromLatin1(text), TrayIconFit::textScale);
+  };
+  ASSERT_LT(TrayIconFit::fittedHeight(drawn("8.1.27")), TrayIconFit::legibleTextHeight);
+  ASSERT_GE(TrayIconFit::fittedHeight(drawn("8.1")), TrayIconFit::legibleTextHeight);
+  const struct {
+    bool fullVersion;
+    const char* iconType;
+    VersionNumber version;
+    const char* shown;
+  } cases[] = {
+      {true, "none", version(8, 1, 27), "8.1"},
+      {true, "php", version(8, 1, 27), "8.1"},
+      {false, "php", version(8, 1, 27), "8.1"},
+      // Nothing shorter than major.minor is shown, legible or not.
+      {true, "none", version(10, 12, 3), "10.12"},
+  };
+  for (const auto& c : cases) {
+    const StatusIconState state{false, true, c.fullVersion, QString::fromLatin1(c.iconType),
+                                c.version};
+    SCOPED_TRACE(state.version->fullText().toStdString() + (c.fullVersion ? " full" : ""));
+    EXPECT_TRUE(samePixels(trayPicture(state), drawn(c.shown)));
+    EXPECT_EQ(statusToolTip(state),
+              localized(QStringLiteral("status_icon.tooltip"), {state.version->fullText()}));
+  }
+}
+
 }  // namespace

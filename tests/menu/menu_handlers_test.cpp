@@ -43,6 +43,7 @@ protected:
     given.applyPreset = [this](const Preset& preset) {
       EXPECT_FALSE(Jobs::isMainThread());
       record(QStringLiteral("apply ") + preset.name);
+      return true;
     };
     menu = std::make_unique<MainMenu>(*php, Preferences::shared(), std::move(given),
                                       menu_outline::keyLocalizer());
@@ -131,7 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
         XdebugCase{"aPaddedModeIsWrittenPlainly", "debug, develop", "develop", "debug,develop"},
         XdebugCase{"unknownModesStayWhenRemoving", "debug,future", "debug", "future"},
         XdebugCase{"unknownModesStayWhenAdding", "future", "trace", "future,trace"},
-        XdebugCase{"disableAll", "debug,develop,future", nullptr, "off"}),
+        XdebugCase{"disableAll", "debug,develop,future", nullptr, "off"},
+        // Xdebug reads modes without regard to case: "Off,debug" would be refused.
+        XdebugCase{"offInAnotherCaseMakesRoom", "Off", "debug", "debug"},
+        XdebugCase{"aModeInAnotherCaseIsActive", "Debug,develop", "debug", "develop"},
+        XdebugCase{"aPaddedModeInAnotherCase", "develop, Trace", "trace", "develop,trace"},
+        XdebugCase{"disableAllFromUpperCase", "DEBUG", nullptr, "off"}),
     [](const testing::TestParamInfo<XdebugCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuHandlerTest, XdebugWithoutTheKeyOrWithAFailedWriteRestartsNothing) {
@@ -155,6 +161,28 @@ TEST_F(MenuHandlerTest, XdebugWithoutTheKeyOrWithAFailedWriteRestartsNothing) {
   EXPECT_TRUE(log.qText().contains(
       QStringLiteral("[E] There was an issue replacing `xdebug.mode` in ") + phpIni));
   EXPECT_TRUE(actions->calls().isEmpty());
+}
+
+// With every mode off already, in whatever case, there is nothing to write and no error.
+TEST_F(MenuHandlerTest, DisablingXdebugWhenNothingIsOnChangesNothing) {
+  for (const char* value : {"off", "Off", "OFF "}) {
+    SCOPED_TRACE(value);
+    const QString text = QStringLiteral("xdebug.mode=") + QString::fromLatin1(value) + "\n";
+    environment.addFile(phpIni, text);
+    php->setCurrentInstall(std::make_shared<const ActivePhpInstallation>());
+    CapturedLog log;
+    perform(MenuAction::disableAllXdebugModes);
+    pumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    drain();
+    const QString said = log.qText();
+    EXPECT_FALSE(said.contains(QStringLiteral("[E]"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("[W]"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("xdebug.mode in ") + phpIni +
+                              QStringLiteral(" already reads as asked")))
+        << said.toStdString();
+    EXPECT_EQ(environment.files->readString(phpIni), text);
+    EXPECT_TRUE(actions->calls().isEmpty());
+  }
 }
 
 TEST_F(MenuHandlerTest, AnExtensionRestartsPhpFpmOnlyWhenThatIsWanted) {
@@ -181,13 +209,14 @@ TEST_F(MenuHandlerTest, APresetIsAppliedInTheBackground) {
   EXPECT_EQ(recorded(), QStringList{"apply Laravel"});
 }
 
-// The installed 8.1 and its ini files; a switch would be a fault here.
+// The linked 8.1 and its ini files (and the versions `available` names); a switch would be a
+// fault here.
 class OneVersionPresetEnvironment : public PresetEnvironment {
 public:
   explicit OneVersionPresetEnvironment(PhpEnv& php) : php(php) {}
   std::optional<QString> currentVersion() const override { return QStringLiteral("8.1"); }
   IniFiles currentIniFiles() const override { return php.currentInstall()->iniFiles(); }
-  QStringList availablePhpVersions() const override { return {QStringLiteral("8.1")}; }
+  QStringList availablePhpVersions() const override { return available; }
   PhpBusyClaim claimSwitch() override { return PhpBusyClaim(php); }
   void switchAndWait(const QString& version, PhpBusyClaim) override {
     ADD_FAILURE() << "switched to " << version.toStdString();
@@ -195,13 +224,16 @@ public:
   void restartPhpFpmAndWait() override { ++restarts; }
 
   PhpEnv& php;
+  QStringList available{QStringLiteral("8.1")};
   std::atomic<int> restarts{0};
 };
 
 TEST_F(MenuHandlerTest, APresetNamingWhatIsNotInstalledIsReportedAndLeavesTheMenuIdle) {
   const auto presets = std::make_shared<OneVersionPresetEnvironment>(*php);
   MainMenuSeams given = seams();
-  given.applyPreset = [presets](const Preset& preset) { PresetApplier(presets).apply(preset); };
+  given.applyPreset = [presets](const Preset& preset) {
+    return PresetApplier(presets).apply(preset);
+  };
   menu = std::make_unique<MainMenu>(*php, Preferences::shared(), std::move(given),
                                     menu_outline::keyLocalizer());
   Preset missingVersion;
@@ -251,6 +283,70 @@ TEST_F(MenuHandlerTest, TheRevertIsConfirmedAppliedAndConsumed) {
   const MenuItem* entry = find(menu->tree(), MenuAction::rollbackPreset);
   EXPECT_EQ(entry, nullptr);
 }
+
+struct RefusedRevertCase {
+  const char* name;
+  const char* version;
+  bool anotherSwitchRuns;
+  const char* reason;
+};
+
+void PrintTo(const RefusedRevertCase& revertCase, std::ostream* out) {
+  *out << revertCase.name;
+}
+
+class RefusedRevert : public MenuHandlerTest,
+                      public testing::WithParamInterface<RefusedRevertCase> {};
+
+// A confirmed revert that the applier refuses is not used up: it stays offered, and the log
+// says why and that it is kept.
+TEST_P(RefusedRevert, StaysOfferedAndSaysWhy) {
+  const RefusedRevertCase& c = GetParam();
+  const auto presets = std::make_shared<OneVersionPresetEnvironment>(*php);
+  presets->available = {QStringLiteral("8.2"), QStringLiteral("8.1")};
+  std::atomic<int> rebuilds{0};
+  MainMenuSeams given = seams();
+  given.applyPreset = [presets](const Preset& preset) {
+    return PresetApplier(presets).apply(preset);
+  };
+  given.warningCount = [&rebuilds] {  // read once by every rebuild
+    ++rebuilds;
+    return 0;
+  };
+  menu = std::make_unique<MainMenu>(*php, Preferences::shared(), std::move(given),
+                                    menu_outline::keyLocalizer());
+  Preset revert;
+  revert.name = PresetHelper::revertSnapshotName();
+  revert.version = QString::fromLatin1(c.version);
+  revert.configuration.insert(QStringLiteral("memory_limit"), QStringLiteral("128M"));
+  PresetHelper::setRollbackPreset(revert);
+  std::optional<PhpBusyClaim> otherSwitch;
+  if (c.anotherSwitchRuns) {
+    otherSwitch.emplace(*php);
+    ASSERT_TRUE(*otherSwitch);
+  }
+  alerts->answerWith({Role::primary});
+  CapturedLog log(Log::Verbosity::warning);
+
+  perform(MenuAction::rollbackPreset);
+  ASSERT_TRUE(pumpEventsUntil([&rebuilds] { return rebuilds.load() > 0; }));
+  drain();
+  const QString said = log.qText();
+
+  EXPECT_EQ(PresetHelper::rollbackPreset(), revert) << "the revert the menu offers is gone";
+  EXPECT_TRUE(said.contains(QString::fromLatin1(c.reason))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("it is still offered in the menu")))
+      << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, RefusedRevert,
+    testing::Values(RefusedRevertCase{"versionGone", "5.6", false, "which is not installed"},
+                    RefusedRevertCase{"anotherSwitchRuns", "8.2", true,
+                                      "another switch or repair of the PHP versions is running"}),
+    [](const testing::TestParamInfo<RefusedRevertCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(MenuHandlerTest, ThePresetHelpOpensTheFaqFromItsHelpButton) {
   alerts->answerWith({Role::tertiary});
@@ -302,7 +398,8 @@ TEST_P(PermissionRepair, IsConfirmedRunAndReported) {
   EXPECT_EQ(actions->calls().contains(QStringLiteral("fixHomebrewPermissions")), c.runs);
   EXPECT_EQ(reads.load(), c.runs ? 1 : 0);
   EXPECT_FALSE(php->isBusy.load());
-  EXPECT_NE(menu->iconState()->kind, StatusIconChoice::Kind::busyImage);
+  // A cancelled repair sets no image at all.
+  EXPECT_TRUE(!menu->iconState() || menu->iconState()->kind != StatusIconChoice::Kind::busyImage);
   if (c.runs) {
     EXPECT_TRUE(pumpEventsUntil([this] { return serviceReloads.load() == 1; }));
   }
@@ -317,6 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "promptRefused", Role::primary,
                         HomebrewPermissionError::Kind::applescriptNilError, true,
                         "alert.errors.homebrew_permissions.applescript_returned_nil.title"},
+                    PermissionCase{"aCommandFailed", Role::primary,
+                                   HomebrewPermissionError::Kind::commandFailed, true,
+                                   "alert.errors.homebrew_permissions.command_failed.title"},
                     PermissionCase{"noElevationTool", Role::primary,
                                    HomebrewPermissionError::Kind::elevationToolMissing, true,
                                    "alert.errors.homebrew_permissions.pkexec_missing.title"}),

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ void describeMenu(const QMenu& menu, int depth, QStringList& lines) {
       } else if (qobject_cast<ServicesView*>(widget)) {
         shown = QStringLiteral("services");
       }
-      lines << indent + QStringLiteral("[view] ") + shown;
+      lines << indent + QStringLiteral("[view] ") + shown +
+                   (action->isEnabled() ? QString() : QStringLiteral(" | disabled"));
     } else if (action->menu()) {
       lines << indent + action->text() + QStringLiteral(" >");
       describeMenu(*action->menu(), depth + 1, lines);
@@ -73,7 +75,10 @@ void describeTree(const MenuItems& items, int depth, QStringList& lines) {
       } else if (view.kind == EmbeddedView::Kind::services) {
         shown = QStringLiteral("services");
       }
-      lines << indent + QStringLiteral("[view] ") + shown;
+      // Only the services grid takes clicks; a heading or the limits is nothing to choose.
+      const bool takesInput = view.kind == EmbeddedView::Kind::services;
+      lines << indent + QStringLiteral("[view] ") + shown +
+                   (takesInput ? QString() : QStringLiteral(" | disabled"));
     } else if (!item.submenu.empty()) {
       lines << indent + escaped(item.title) + QStringLiteral(" >");
       describeTree(item.submenu, depth + 1, lines);
@@ -106,6 +111,30 @@ TEST(MenuRenderer, TheRenderedMenuMirrorsTheTree) {
   describeTree(items, 0, expected);
   EXPECT_EQ(rendered.join(QLatin1Char('\n')).toStdString(),
             expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// A heading or the limits block is nothing to choose: the keys pass over it and a click on it
+// leaves the menu open.
+TEST(MenuRenderer, HeadingsAndTheLimitsAreNeitherHighlightedNorChosen) {
+  QMenu menu;
+  MenuRenderer::render(StatusMenu::populate(richState(), menu_outline::keyLocalizer()), menu,
+                       [](const MenuItem&) {});
+  menu.popup(QPoint(10, 10));
+  QTest::keyClick(&menu, Qt::Key_Down);
+  ASSERT_NE(menu.activeAction(), nullptr);
+  EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("mi_php_switch 8.3 (php@8.3)"));
+
+  int clicked = 0;
+  for (QAction* action : menu.actions()) {
+    auto* view = qobject_cast<QWidgetAction*>(action);
+    if (!view || qobject_cast<ServicesView*>(view->defaultWidget())) {
+      continue;
+    }
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+    EXPECT_TRUE(menu.isVisible()) << "a click on a view closed the menu";
+    ++clicked;
+  }
+  EXPECT_GT(clicked, 2);
 }
 
 TEST(MenuRenderer, AnAmpersandInATitleIsShownNotTakenForAMnemonic) {

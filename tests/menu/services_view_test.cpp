@@ -7,6 +7,8 @@
 #include "homebrew/valet_services_manager.h"
 #include "menu/help_button.h"
 #include "menu/service_view.h"
+#include "menu/status_symbols.h"
+#include "menu/view_colors.h"
 #include "support/fixtures.h"
 #include "support/pump_events.h"
 #include "support/recording_alert_presenter.h"
@@ -112,6 +114,39 @@ TEST_F(ServicesViewTest, ShowsEveryServiceWithItsControlAndTheStatusLine) {
   EXPECT_EQ(controls(view), QList<Control>(5, Control::activeButton));
   EXPECT_EQ(view.shownStatusText(), QStringLiteral("All Valet services are OK."));
   EXPECT_FALSE(view.showsHelpButton());
+}
+
+// What each control draws: a check mark only for a running service, a red cross for a stopped
+// one, a red "E" for one in error and "?" for a missing one.
+TEST_F(ServicesViewTest, EachStatusIsDrawnWithItsOwnSymbol) {
+  ServicesView view(services, 4, toggles, held.work());
+  const QColor red = ViewColors::named(QStringLiteral("StatusColorRed"));
+  const auto picture = [](const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); };
+  const QList<ServiceView*> cells = view.serviceViews();
+  ASSERT_EQ(cells.size(), 5);
+  const QColor text = cells[0]->palette().color(QPalette::WindowText);
+  const struct {
+    int cell;
+    QIcon symbol;
+    const char* label;
+  } cases[] = {
+      {0, StatusSymbols::checkmark(text), ""},  // active
+      {1, StatusSymbols::xmark(red), ""},       // inactive
+      {2, QIcon(), "E"},                        // error
+      {3, QIcon(), "?"},                        // missing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const QToolButton* button = cells[c.cell]->button();
+    EXPECT_EQ(button->text(), QString::fromLatin1(c.label));
+    EXPECT_EQ(button->icon().isNull(), c.symbol.isNull());
+    if (!c.symbol.isNull()) {
+      EXPECT_EQ(picture(button->icon()), picture(c.symbol));
+    }
+  }
+  EXPECT_NE(picture(StatusSymbols::checkmark(red)), picture(StatusSymbols::xmark(red)));
+  EXPECT_NE(picture(StatusSymbols::xmark(text)), picture(StatusSymbols::xmark(red)));
+  EXPECT_TRUE(cells[2]->button()->styleSheet().contains(red.name()));
 }
 
 TEST_F(ServicesViewTest, BeforeTheFirstLoadEveryServiceIsMissingAndTheLineYellow) {

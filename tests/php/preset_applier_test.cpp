@@ -1,5 +1,5 @@
-#include "php/php_env.h"
 #include "php/preset_applier.h"
+#include "php/php_env.h"
 
 #include "app/active_notification_poster.h"
 #include "base/alerts/active_alert_presenter.h"
@@ -139,7 +139,7 @@ protected:
   // Applies on this thread and then runs the main-thread jobs it started (alert, notification).
   std::string apply(const Preset& preset) {
     testing::internal::CaptureStdout();
-    PresetApplier(environment).apply(preset);
+    applied = PresetApplier(environment).apply(preset);
     QCoreApplication::processEvents();
     return testing::internal::GetCapturedStdout();
   }
@@ -152,6 +152,8 @@ protected:
     return titles;
   }
 
+  // What the last apply answered.
+  bool applied = false;
   IniTestFolder folder;
   QString home = folder.path(QStringLiteral("home"));
   // The shell runs its lines for real, so "~" must be the test's home there too.
@@ -190,6 +192,7 @@ TEST_F(PresetApplierTest, SnapshotsFirstThenSwitchesThenEditsTheNewVersionsFiles
   environment->atRestart = [&] { shellAtRestart = shell->commands(); };
 
   const std::string log = apply(xdebugOn81());
+  EXPECT_TRUE(applied);
 
   // What 8.2 had, to switch back to: xdebug was on, imagick off (recorded once for two lines).
   const QString expectedSnapshot = QStringLiteral(
@@ -353,6 +356,7 @@ TEST_F(PresetApplierTest, AnUnavailableVersionChangesNothingAndKeepsTheEarlierRe
   preset.version = QStringLiteral("8.1.2");
   const std::string log = apply(preset);
 
+  EXPECT_FALSE(applied);
   EXPECT_EQ(snapshotBytes(), earlierSnapshot);
   EXPECT_EQ(PresetHelper::rollbackPreset(), earlierRevert);
   EXPECT_EQ(iniText(QStringLiteral("8.2"), QStringLiteral("conf.d/20-xdebug.ini")), xdebugBefore);
@@ -381,6 +385,7 @@ TEST_F(PresetApplierTest, ASnapshotThatCannotBeWrittenStopsTheApplyAndOffersNoRe
 
   const std::string log = apply(xdebugOn81());
 
+  EXPECT_FALSE(applied);
   EXPECT_FALSE(PresetHelper::rollbackPreset());
   EXPECT_THAT(log, HasSubstr("[E] The preset revert snapshot could not be written to " +
                              PresetHelper::revertSnapshotPath().toStdString()));
@@ -398,6 +403,7 @@ TEST_F(PresetApplierTest, WhileAnotherSwitchOrRepairHoldsTheFlagAVersionPresetCh
   const PhpBusyClaim other(environment->php);  // the start-up pool repair, say
   const std::string log = apply(xdebugOn81());
 
+  EXPECT_FALSE(applied);
   EXPECT_TRUE(environment->php.isBusy.load()) << "the other holder's flag stays";
   EXPECT_TRUE(environment->switched().isEmpty());
   EXPECT_FALSE(QFile::exists(PresetHelper::revertSnapshotPath()));

@@ -29,7 +29,8 @@ TEST(XdebugTest, ReadsTheKnownModesOfAValue) {
       {"off", {}},
       {"", {}},
       {"trace,trace", {"trace", "trace"}},
-      {"Debug,DEVELOP", {}},
+      {"Debug,DEVELOP", {"debug", "develop"}},  // as Xdebug reads them
+      {"Debug, Develop", {"debug"}},
       {",coverage,,profile,", {"coverage", "profile"}},
       {"develop,coverage,debug,gcstats,profile,trace",
        {"develop", "coverage", "debug", "gcstats", "profile", "trace"}},
