@@ -1,6 +1,7 @@
 #include "valet/valet_proxy_target_error.h"
 
 #include "base/text/localization.h"
+#include "base/text/utf8_round_trip.h"
 
 namespace {
 
@@ -10,6 +11,8 @@ QString key(ValetProxyTargetError::Reason reason) {
       return QStringLiteral("valet.proxy_target_refused.leading_dash");
     case ValetProxyTargetError::nul:
       return QStringLiteral("valet.proxy_target_refused.nul");
+    case ValetProxyTargetError::notUtf8:
+      return QStringLiteral("valet.proxy_target_refused.not_utf8");
     case ValetProxyTargetError::tooLong:
       break;
   }
@@ -20,7 +23,7 @@ QString describe(const QString& target, ValetProxyTargetError::Reason reason) {
   if (reason == ValetProxyTargetError::tooLong) {
     return localized(key(reason), {QString::number(target.toUtf8().size())});
   }
-  return localized(key(reason), {target});
+  return localized(key(reason), {afterUtf8(target)});
 }
 
 }  // namespace
@@ -36,6 +39,9 @@ std::optional<ValetProxyTargetError::Reason> ValetProxyTargetError::problemOf(
   }
   if (target.startsWith(QLatin1Char('-'))) {
     return leadingDash;
+  }
+  if (!survivesUtf8(target)) {
+    return notUtf8;
   }
   if (target.toUtf8().size() > longestArgument) {
     return tooLong;
