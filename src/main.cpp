@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     case SingleInstance::Role::primary:
       break;
   }
-  if (!DisplayCheck::passes()) {
+  if (!DisplayCheck::passes(argc, argv)) {
     return 1;
   }
 

@@ -12,9 +12,23 @@
 #include <xcb/xcb.h>
 #endif
 
-DisplayCheck::Environment DisplayCheck::Environment::ofProcess() {
-  return {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
-          qgetenv("WAYLAND_SOCKET"), qgetenv("XDG_RUNTIME_DIR")};
+DisplayCheck::Environment DisplayCheck::Environment::ofProcess(const QList<QByteArray>& arguments) {
+  Environment environment{qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
+                          qgetenv("WAYLAND_DISPLAY"), qgetenv("WAYLAND_SOCKET"),
+                          qgetenv("XDG_RUNTIME_DIR")};
+  for (qsizetype index = 1; index + 1 < arguments.size(); ++index) {
+    // Qt reads "--platform" as "-platform".
+    QByteArray option = arguments[index];
+    if (option.startsWith("--")) {
+      option.remove(0, 1);
+    }
+    if (option == "-platform") {
+      environment.platform = arguments[++index];
+    } else if (option == "-display") {
+      environment.display = arguments[++index];
+    }
+  }
+  return environment;
 }
 
 bool DisplayCheck::reachable(const Environment& environment) {
@@ -87,8 +101,12 @@ bool DisplayCheck::waylandReachable(const Environment& environment) {
   return connected;
 }
 
-bool DisplayCheck::passes() {
-  if (reachable(Environment::ofProcess())) {
+bool DisplayCheck::passes(int argc, char** argv) {
+  QList<QByteArray> arguments;
+  for (int index = 0; index < argc; ++index) {
+    arguments << QByteArray(argv[index]);
+  }
+  if (reachable(Environment::ofProcess(arguments))) {
     return true;
   }
   std::fputs("no display: Corvane needs a graphical session\n", stderr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 // Whether the graphical session Qt is about to start on can be reached. Qt ends the process with
 // SIGABRT, and advice to reinstall, when the platform it uses cannot connect to its display
@@ -15,16 +16,18 @@ public:
     QByteArray waylandSocket;   // WAYLAND_SOCKET: a connection handed down by the compositor
     QByteArray runtimeFolder;   // XDG_RUNTIME_DIR, where a named Wayland socket lives
 
-    static Environment ofProcess();
+    // The variables of this process; Qt's own options "-platform" and "-display" among the
+    // arguments take their place, as they do for Qt.
+    static Environment ofProcess(const QList<QByteArray>& arguments);
   };
 
   // True when one of the platforms Qt may pick can reach its server. A platform that needs no
   // server (offscreen, minimal, a framebuffer) is Qt's own to judge and counts as reachable.
   static bool reachable(const Environment& environment);
 
-  // Checks the process's own environment; false, with one line on standard error, when no
-  // display can be reached.
-  static bool passes();
+  // Checks the process's own environment and arguments; false, with one line on standard error,
+  // when no display can be reached.
+  static bool passes(int argc, char** argv);
 
 private:
   static bool platformReachable(const QByteArray& platform, const Environment& environment);

@@ -1,5 +1,7 @@
 #include "platform/display_check.h"
 
+#include "support/scoped_environment_variable.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -83,6 +85,27 @@ TEST(DisplayCheckTest, ReachableOnlyWhenAPlatformQtMayPickFindsItsServer) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     EXPECT_EQ(DisplayCheck::reachable(each.environment), each.reachable);
+  }
+}
+
+TEST(DisplayCheckTest, QtsOwnOptionsTakeThePlaceOfTheVariables) {
+  const ScopedEnvironmentVariable platform("QT_QPA_PLATFORM", QByteArray("xcb"));
+  const ScopedEnvironmentVariable display("DISPLAY", QByteArray(":5299"));
+  const struct {
+    QList<QByteArray> arguments;
+    QByteArray platform;
+    QByteArray display;
+  } cases[] = {
+      {{"corvane"}, "xcb", ":5299"},
+      {{"corvane", "-platform", "offscreen"}, "offscreen", ":5299"},
+      {{"corvane", "--platform", "offscreen", "-display", ":7"}, "offscreen", ":7"},
+      {{"corvane", "corvane://list", "-platform"}, "xcb", ":5299"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.arguments.join(' ').toStdString());
+    const auto environment = DisplayCheck::Environment::ofProcess(each.arguments);
+    EXPECT_EQ(environment.platform, each.platform);
+    EXPECT_EQ(environment.display, each.display);
   }
 }
 
