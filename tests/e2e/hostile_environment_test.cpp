@@ -22,6 +22,9 @@ namespace {
 
 const QString ready = QStringLiteral("Corvane is ready to serve!");
 const QString noDisplay = QStringLiteral("no display: Corvane needs a graphical session");
+// An address of our scheme that names no command: the running instance takes it and starts no
+// work, so it can be asked to end at once.
+const QString idleAddress = QStringLiteral("corvane://no-such-command");
 
 // One start of the real executable that is expected to end by itself: its exit status (nothing
 // when it did not end, or ended by a signal) and both of its streams.
@@ -130,7 +133,7 @@ protected:
     ASSERT_TRUE(primary.waitForLine(ready))
         << primary.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFile::exists(instanceSocket()));
-    const Ended second = runToEnd({}, {QStringLiteral("corvane://list")}, startFolder.path());
+    const Ended second = runToEnd({}, {idleAddress}, startFolder.path());
     EXPECT_EQ(second.status, 0) << second.text();
     EXPECT_TRUE(second.sanitizerSilent()) << second.text();
     EXPECT_TRUE(primary.running());
@@ -183,7 +186,7 @@ TEST_F(HostileEnvironmentTest, WithoutADisplayTheStartEndsWithOneLineAndStatusOn
   CorvaneProcess primary;
   ASSERT_TRUE(primary.waitForLine(ready)) << primary.lines().join(QLatin1Char('\n')).toStdString();
   const Ended second = runToEnd({{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"QT_QPA_PLATFORM", {}}},
-                                {QStringLiteral("corvane://list")}, startFolder.path());
+                                {idleAddress}, startFolder.path());
   EXPECT_EQ(second.status, 0) << second.text();
   EXPECT_TRUE(second.sanitizerSilent()) << second.text();
   EXPECT_EQ(primary.terminate(), 0);
