@@ -1,6 +1,8 @@
 #include "corvane_process.h"
 #include "end_to_end_test.h"
+#include "virtual_display.h"
 
+#include "app/url_batch_message.h"
 #include "support/scoped_environment_variable.h"
 
 #include <QDir>
@@ -12,8 +14,11 @@
 
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +81,30 @@ Ended runToEnd(const Changes& changes, const QStringList& arguments, const QStri
   ended.out = QString::fromUtf8(process.readAllStandardOutput());
   ended.err = QString::fromUtf8(process.readAllStandardError());
   return ended;
+}
+
+// Hands one batch to the running instance over its socket, as a second start does; whether it
+// was taken.
+bool handOver(const QString& socketPath, const QStringList& urls) {
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray path = QFile::encodeName(socketPath);
+  std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+  const QByteArray message = UrlBatchMessage::encode(urls);
+  QByteArray answer;
+  if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(socket, message.constData(), static_cast<size_t>(message.size()), MSG_NOSIGNAL) ==
+          message.size() &&
+      ::shutdown(socket, SHUT_WR) == 0) {
+    char buffer[16];
+    ssize_t count = 0;
+    while ((count = ::read(socket, buffer, sizeof buffer)) > 0) {
+      answer.append(buffer, count);
+    }
+  }
+  ::close(socket);
+  return answer == UrlBatchMessage::acknowledgement;
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -284,6 +313,53 @@ TEST_F(HostileEnvironmentTest, WithoutAPrivateFolderUnderTheHomeTheStartIsRefuse
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.config/corvane")));
     EXPECT_EQ(entriesOf(elsewhere), QStringList());
   }
+}
+
+// Each command to switch to a version that is not installed raises the "not available" alert. A
+// script that sends it thousands of times while the alert is open must neither crash the instance
+// nor pile alerts on it; on a virtual display, where a test can answer the alert as a user would.
+TEST_F(HostileEnvironmentTest, AFloodOfCommandsWhileAnAlertIsOpenRaisesItOnce) {
+  if (const auto reason = VirtualDisplay::unavailableReason(false)) {
+    GTEST_SKIP() << "No virtual display: " << reason->toStdString();
+  }
+  VirtualDisplay display;
+  if (!display.started()) {
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR");
+  // On an X display the system's D-Bus library keeps one allocation to the end, in frames of
+  // its own; the leak checker of a sanitizer build is told so, and reports anything else.
+  const QString suppressions = QStringLiteral("/tmp/dbus-leak.supp");
+  QFile file(suppressions);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("leak:libdbus-1.so\n");
+  file.close();
+  const ScopedEnvironmentVariable leaks("LSAN_OPTIONS",
+                                        "suppressions=" + QFile::encodeName(suppressions));
+  layOutAnew();
+  auto primary = std::make_unique<CorvaneProcess>(display.name());
+  ASSERT_TRUE(primary->waitForLine(ready))
+      << primary->lines().join(QLatin1Char('\n')).toStdString();
+  const QStringList before = display.windowsOf(primary->pid());
+  const QStringList unavailable{QStringLiteral("corvane://switch/php/9.9")};
+  ASSERT_TRUE(handOver(instanceSocket(), unavailable));
+  const auto alert = display.waitForNewWindow(primary->pid(), before);
+  ASSERT_TRUE(alert) << "no alert appeared";
+
+  int taken = 0;
+  for (int index = 0; index < 3000; ++index) {
+    taken += handOver(instanceSocket(), unavailable) ? 1 : 0;
+  }
+  EXPECT_EQ(taken, 3000);
+  ASSERT_TRUE(primary->running());
+  EXPECT_EQ(display.windowsOf(primary->pid()), before + QStringList{*alert});
+
+  EXPECT_TRUE(display.pressKeys(*alert, {QStringLiteral("Return")}));
+  // The next command is served once the alert is answered.
+  const Ended later = runToEnd({}, {idleAddress}, startFolder.path());
+  EXPECT_EQ(later.status, 0) << later.text();
+  EXPECT_EQ(primary->terminate(), 0);
+  primary.reset();
 }
 
 // The values of HOME that name no home folder.
