@@ -86,10 +86,11 @@ void InterApp::handle(const QStringList& urls) {
     waiting.push_back(urls);
     return;
   }
-  if (alertBatch) {
+  // Behind an open alert, and behind those that waited for it until they have run.
+  if (alertBatch || !waiting.empty()) {
     // The same request again while the first is still answered (a script in a loop) asks for
     // nothing new.
-    if (urls != *alertBatch && std::find(waiting.begin(), waiting.end(), urls) == waiting.end()) {
+    if (urls != alertBatch && std::find(waiting.begin(), waiting.end(), urls) == waiting.end()) {
       waiting.push_back(urls);
     }
     return;

@@ -208,10 +208,12 @@ TEST_F(InterAppTest, UrlsOfThePlatformAreReadInTheirEncodedForm) {
 }
 
 // Shows each alert as the real one does, with an event loop of its own that runs until it is
-// answered; while the first is open, `whileOpen` sends more commands.
+// answered; while the first is open, `whileOpen` sends more commands, and `whenClosing` runs as
+// it closes.
 class LoopingAlertPresenter : public AlertPresenter {
 public:
   std::function<void()> whileOpen;
+  std::function<void()> whenClosing;
   QStringList subtitles;
   int deepest = 0;
 
@@ -222,6 +224,9 @@ public:
       send();
     }
     EXPECT_TRUE(drainMainThread());
+    if (const auto closing = std::exchange(whenClosing, nullptr)) {
+      closing();
+    }
     --depth;
     return ModalResponse::firstButton;
   }
@@ -248,19 +253,23 @@ TEST_F(InterAppTest, CommandsSentWhileAnAlertIsOpenWaitForItInOrderAndNeverNest)
     }
     handler.handle({"corvane://switch/php/9.7"});
   };
+  // A command that comes between the alert's end and the run of those that waited goes last.
+  looping->whenClosing = [&] {
+    Jobs::onMainThread([&] { handler.handle({"corvane://switch/php/9.6"}); });
+  };
   send(handler, {"corvane://switch/php/9.9"});
   ASSERT_TRUE(drainMainThread());
 
   EXPECT_EQ(looping->deepest, 1);
-  EXPECT_EQ(looping->subtitles,
-            (QStringList{unavailable("9.9"), unavailable("9.8"), unavailable("9.7")}));
+  EXPECT_EQ(looping->subtitles, (QStringList{unavailable("9.9"), unavailable("9.8"),
+                                             unavailable("9.7"), unavailable("9.6")}));
   EXPECT_EQ(menu->calls(), QStringList{"switchIfAvailable 8.1"});
 
   // Once every alert is answered, a command runs at once again, and the same alert may come back.
   send(handler, {"corvane://list"});
   EXPECT_EQ(windows->calls(), QStringList{"domainList"});
   send(handler, {"corvane://switch/php/9.9"});
-  EXPECT_EQ(looping->subtitles.size(), 4);
+  EXPECT_EQ(looping->subtitles.size(), 5);
 }
 
 }  // namespace
