@@ -2,11 +2,13 @@
 #include "app/single_instance.h"
 #include "app/startup/startup_sequence.h"
 #include "base/doubles/testable_configuration.h"
+#include "base/files/home_folder.h"
 #include "base/jobs/jobs.h"
 #include "base/process/active_shell.h"
 #include "menu/main_menu.h"
 #include "php/php_env.h"
 #include "platform/application_setup.h"
+#include "platform/display_check.h"
 #include "platform/png_images.h"
 #include "platform/termination_signals.h"
 
@@ -41,6 +43,9 @@ QStringList argumentsOf(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   shareMallocArenas();
+  if (!HomeFolder::establish()) {
+    return 1;
+  }
   // The in-memory doubles, when asked for, must be in place before anything reads a path.
   TestableConfiguration::installFromEnvironment();
 
@@ -52,10 +57,13 @@ int main(int argc, char** argv) {
     case SingleInstance::Role::delivered:
       return 0;
     case SingleInstance::Role::notDelivered:
+    case SingleInstance::Role::unavailable:
       return 1;
     case SingleInstance::Role::primary:
-    case SingleInstance::Role::unavailable:
       break;
+  }
+  if (!DisplayCheck::passes(argc, argv)) {
+    return 1;
   }
 
   // The linked PHP is read, and the login shell asked for its PATH, on workers while the

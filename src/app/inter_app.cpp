@@ -8,6 +8,7 @@
 #include "php/main_menu_protocol.h"
 #include "php/php_env.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -85,6 +86,15 @@ void InterApp::handle(const QStringList& urls) {
     waiting.push_back(urls);
     return;
   }
+  // Behind an open alert, and behind those that waited for it until they have run.
+  if (alertBatch || !waiting.empty()) {
+    // The same request again while the first is still answered (a script in a loop) asks for
+    // nothing new.
+    if (urls != alertBatch && std::find(waiting.begin(), waiting.end(), urls) == waiting.end()) {
+      waiting.push_back(urls);
+    }
+    return;
+  }
   act(urls);
 }
 
@@ -93,9 +103,13 @@ void InterApp::markReady() {
     return;
   }
   ready = true;
-  std::vector<QStringList> batches;
-  batches.swap(waiting);
-  for (const QStringList& urls : batches) {
+  runWaiting();
+}
+
+void InterApp::runWaiting() {
+  while (ready && !alertBatch && !waiting.empty()) {
+    const QStringList urls = waiting.front();
+    waiting.erase(waiting.begin());
     act(urls);
   }
 }
@@ -110,7 +124,7 @@ QString InterApp::argument(const QString& commandText) {
   return pieces.isEmpty() ? QString() : pieces.last();
 }
 
-void InterApp::act(const QStringList& urls) const {
+void InterApp::act(const QStringList& urls) {
   if (!Preferences::shared().isEnabled(PreferenceName::allowProtocolForIntegrations)) {
     Log::info(QStringLiteral("Acting on commands via corvane:// has been disabled."));
     return;
@@ -120,18 +134,35 @@ void InterApp::act(const QStringList& urls) const {
   }
   const QString command = commandText(urls.first());
   const QString argumentText = argument(command);
+  acting = &urls;
   for (const Action& row : table) {
     if (command.startsWith(row.command)) {
       row.action(argumentText);
     }
   }
+  acting = nullptr;
 }
 
-void InterApp::switchPhp(const QString& version) const {
+void InterApp::switchPhp(const QString& version) {
   // Only to a version that is installed, checked before anything runs.
   if (available().contains(version)) {
     Jobs::onMainThread([version] { ActiveMainMenu::shared()->switchIfAvailable(version); });
-  } else {
-    Jobs::onMainThread([version] { showVersionUnavailable(version); });
+    return;
   }
+  // The alert runs an event loop of its own, where the next command would open the next alert
+  // inside this one: one loop deeper per command, until the stack runs out. From now until the
+  // alert is answered, later commands wait for it instead.
+  alertBatch = acting != nullptr ? *acting : QStringList();
+  Jobs::onMainThread([alive = std::weak_ptr<InterApp*>(self), version] {
+    showVersionUnavailable(version);
+    if (const auto handler = alive.lock()) {
+      (*handler)->alertBatch.reset();
+      // Later, from the main loop: a quit asked for while the alert was open comes first.
+      Jobs::onMainThread([alive] {
+        if (const auto handler = alive.lock()) {
+          (*handler)->runWaiting();
+        }
+      });
+    }
+  });
 }

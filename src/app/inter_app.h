@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // The "corvane://" commands other programs send. Each command only triggers what the status menu
@@ -13,7 +15,9 @@
 // reaches a shell or serves as a format: at most it fills a placeholder of a localised text.
 //
 // Batches that arrive before the start-up is ready wait, and run in the order they came once
-// markReady() is called. Main thread only.
+// markReady() is called. So do batches that arrive while an alert one of them raised is open; a
+// batch equal to the one that raised it or to one already waiting is dropped then. Main thread
+// only.
 class InterApp {
 public:
   struct Action {
@@ -48,11 +52,17 @@ public:
   static QString argument(const QString& commandText);
 
 private:
-  void act(const QStringList& urls) const;
-  void switchPhp(const QString& version) const;
+  void act(const QStringList& urls);
+  void runWaiting();
+  void switchPhp(const QString& version);
 
   AvailableVersions available;
   const std::vector<Action> table;
   bool ready = false;
   std::vector<QStringList> waiting;
+  // The batch act() runs, and the one whose alert is open (or about to open).
+  const QStringList* acting = nullptr;
+  std::optional<QStringList> alertBatch;
+  // What the alert's posted calls hold on to, so that a handler gone by then is not touched.
+  std::shared_ptr<InterApp*> self = std::make_shared<InterApp*>(this);
 };

@@ -5,7 +5,9 @@
 #include "base/log.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -108,10 +110,24 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::defaultFolder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (runtime.startsWith(QLatin1Char('/'))) {
+  if (isPrivateFolder(runtime)) {
     return runtime + QStringLiteral("/corvane");
   }
-  return QStringLiteral("/tmp/corvane-%1").arg(geteuid());
+  // Not /tmp: another user could make that name first. The home folder is ours alone.
+  const QString fallback = QDir::homePath() + QStringLiteral("/.cache/corvane");
+  if (!runtime.isEmpty()) {
+    Log::warning(QStringLiteral("XDG_RUNTIME_DIR (%1) is not a folder of this user alone; the "
+                                "instance socket is kept in %2.")
+                     .arg(runtime, fallback));
+  }
+  return fallback;
+}
+
+bool SingleInstance::isPrivateFolder(const QString& path) {
+  struct stat status {};
+  return path.startsWith(QLatin1Char('/')) &&
+         ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == geteuid() && (status.st_mode & 07777) == 0700;
 }
 
 QStringList SingleInstance::urlsIn(const QStringList& arguments) {
@@ -129,20 +145,31 @@ QString SingleInstance::socketPath() const {
 }
 
 SingleInstance::Role SingleInstance::claim(const QStringList& urls) {
+  const Role role = claimInFolder(urls);
+  if (role == Role::unavailable) {
+    // Without it a later start could not reach this one and would run as a second instance.
+    Log::error(QStringLiteral("Corvane does not start without a private folder for its instance "
+                              "socket (%1).")
+                   .arg(folder));
+  }
+  return role;
+}
+
+SingleInstance::Role SingleInstance::claimInFolder(const QStringList& urls) {
   if (!preparedFolder()) {
     return Role::unavailable;
   }
   const QByteArray lockPath = QFile::encodeName(folder + QStringLiteral("/instance.lock"));
   lockFile = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFile < 0) {
-    Log::warning(QStringLiteral("Could not open the instance lock in %1: %2")
-                     .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    Log::error(QStringLiteral("Could not open the instance lock in %1: %2")
+                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     return Role::unavailable;
   }
   const QByteArray message = UrlBatchMessage::encode(urls);
   const auto address = socketAddress(socketPath());
   if (!address) {
-    Log::warning(QStringLiteral("The instance socket path %1 is too long.").arg(socketPath()));
+    Log::error(QStringLiteral("The instance socket path %1 is too long.").arg(socketPath()));
     return Role::unavailable;
   }
   // The lock holder is the running instance. It may not listen yet, having just started, or not
@@ -170,20 +197,22 @@ SingleInstance::Role SingleInstance::claim(const QStringList& urls) {
 }
 
 // The folder must be ours alone: a real folder (not a link), owned by us, closed to others.
-// Anyone else who could write there could stand in for the running instance.
+// Anyone else who could write there could stand in for the running instance. Its parent is made
+// as well when missing (a home without ~/.cache), closed to others as the folder is.
 bool SingleInstance::preparedFolder() const {
   const QByteArray path = QFile::encodeName(folder);
-  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-    Log::warning(QStringLiteral("Could not make the instance folder %1: %2")
-                     .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+  const QByteArray parent = QFile::encodeName(QFileInfo(folder).path());
+  if ((::mkdir(parent.constData(), 0700) != 0 && errno != EEXIST) ||
+      (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)) {
+    Log::error(QStringLiteral("Could not make the instance folder %1: %2")
+                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     return false;
   }
   struct stat status {};
   if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
       status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
-    Log::warning(QStringLiteral("The instance folder %1 is not a private folder of this user; "
-                                "running without a single instance.")
-                     .arg(folder));
+    Log::error(
+        QStringLiteral("The instance folder %1 is not a private folder of this user.").arg(folder));
     return false;
   }
   return true;
@@ -200,8 +229,8 @@ bool SingleInstance::becomePrimary(const sockaddr_un& socketAddress) {
   if (listeningSocket < 0 ||
       ::bind(listeningSocket, reinterpret_cast<const sockaddr*>(address), sizeof *address) != 0 ||
       ::chmod(address->sun_path, 0600) != 0 || ::listen(listeningSocket, 16) != 0) {
-    Log::warning(QStringLiteral("Could not listen on the instance socket %1: %2")
-                     .arg(socketPath(), QString::fromLocal8Bit(std::strerror(errno))));
+    Log::error(QStringLiteral("Could not listen on the instance socket %1: %2")
+                   .arg(socketPath(), QString::fromLocal8Bit(std::strerror(errno))));
     return false;
   }
   return true;

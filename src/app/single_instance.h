@@ -21,17 +21,20 @@ public:
     primary,       // this process is the running instance: call listen()
     delivered,     // the running instance took the batch: end with status 0
     notDelivered,  // a running instance exists but did not take the batch (logged)
-    unavailable,   // no private folder for the socket (logged): run without single-instance
+    unavailable,   // no private folder for the socket (logged): the start must end
   };
 
-  // The folder holding the socket and the lock: "corvane" under $XDG_RUNTIME_DIR, or else
-  // "/tmp/corvane-<uid>"; created with mode 0700 when missing.
+  // The folder holding the socket and the lock: "corvane" under $XDG_RUNTIME_DIR when that is a
+  // real folder of this user with mode 0700, or else ~/.cache/corvane; created with mode 0700
+  // when missing.
   explicit SingleInstance(QString folder = defaultFolder());
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   static QString defaultFolder();
+  // A real folder (not a link) owned by this user, with mode 0700.
+  static bool isPrivateFolder(const QString& path);
   // The arguments that are URLs of our scheme (they begin with "corvane:"), in their order.
   static QStringList urlsIn(const QStringList& arguments);
 
@@ -47,6 +50,7 @@ public:
   QString socketPath() const;
 
 private:
+  Role claimInFolder(const QStringList& urls);
   bool preparedFolder() const;
   bool becomePrimary(const sockaddr_un& address);
   static bool deliver(int socket, const QByteArray& message, const QDeadlineTimer& deadline);

@@ -1,6 +1,7 @@
 #include "valet/valet_name_error.h"
 
 #include "base/text/localization.h"
+#include "base/text/utf8_round_trip.h"
 
 #include <optional>
 
@@ -12,6 +13,8 @@ QString key(ValetNameError::Reason reason) {
       return QStringLiteral("valet.name_refused.leading_dash");
     case ValetNameError::slash:
       return QStringLiteral("valet.name_refused.slash");
+    case ValetNameError::notUtf8:
+      return QStringLiteral("valet.name_refused.not_utf8");
     case ValetNameError::controlCharacter:
       break;
   }
@@ -28,6 +31,9 @@ std::optional<ValetNameError::Reason> problemOf(const QString& value) {
       return ValetNameError::controlCharacter;
     }
   }
+  if (!survivesUtf8(value)) {
+    return ValetNameError::notUtf8;
+  }
   if (value.contains(QLatin1Char('/'))) {
     return ValetNameError::slash;
   }
@@ -37,7 +43,7 @@ std::optional<ValetNameError::Reason> problemOf(const QString& value) {
 }  // namespace
 
 ValetNameError::ValetNameError(const QString& value, Reason reason)
-    : std::runtime_error(localized(key(reason), {value}).toStdString()),
+    : std::runtime_error(localized(key(reason), {afterUtf8(value)}).toStdString()),
       value(value),
       reason(reason) {
 }
@@ -49,5 +55,5 @@ void ValetNameError::refuseUnsafe(const QString& value) {
 }
 
 QString ValetNameError::message() const {
-  return localized(key(reason), {value});
+  return localized(key(reason), {afterUtf8(value)});
 }

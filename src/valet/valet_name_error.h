@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 // A site name or proxy domain that Valet would misread: as an option (a leading "-"), as a path
-// (a "/"), or cut apart (a control character, NUL among them). It is refused before any command
-// runs, so Valet never sees it.
+// (a "/"), cut apart (a control character, NUL among them), or as another name (a character
+// without a UTF-8 form). It is refused before any command runs, so Valet never sees it.
 class ValetNameError : public std::runtime_error {
 public:
-  enum Reason { leadingDash, slash, controlCharacter };
+  enum Reason { leadingDash, slash, controlCharacter, notUtf8 };
 
   ValetNameError(const QString& value, Reason reason);
 

@@ -1,6 +1,7 @@
 #include "valet/valet_proxy_target_error.h"
 
 #include "base/text/localization.h"
+#include "base/text/utf8_round_trip.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ QString key(ValetProxyTargetError::Reason reason) {
       return QStringLiteral("valet.proxy_target_refused.nul");
     case ValetProxyTargetError::nginxSyntax:
       return QStringLiteral("valet.proxy_target_refused.nginx_syntax");
+    case ValetProxyTargetError::notUtf8:
+      return QStringLiteral("valet.proxy_target_refused.not_utf8");
     case ValetProxyTargetError::tooLong:
       break;
   }
@@ -22,7 +25,7 @@ QString describe(const QString& target, ValetProxyTargetError::Reason reason) {
   if (reason == ValetProxyTargetError::tooLong) {
     return localized(key(reason), {QString::number(target.toUtf8().size())});
   }
-  return localized(key(reason), {target});
+  return localized(key(reason), {afterUtf8(target)});
 }
 
 }  // namespace
@@ -43,6 +46,9 @@ std::optional<ValetProxyTargetError::Reason> ValetProxyTargetError::problemOf(
   }
   if (target.startsWith(QLatin1Char('-'))) {
     return leadingDash;
+  }
+  if (!survivesUtf8(target)) {
+    return notUtf8;
   }
   if (target.toUtf8().size() > longestArgument) {
     return tooLong;

@@ -6,13 +6,14 @@
 #include <stdexcept>
 
 // A proxy target that cannot reach Valet as the one argument it must be: one that begins with
-// "-" (Valet would read it as an option), holds a NUL (no command line can carry one), or is
-// longer than the system lets one argument be. Also one that nginx would not read as the address
-// it is (see nginxReads). The HTTPS toggle of a proxy refuses such a target before it removes
-// anything, and the add-proxy sheet uses the same rule.
+// "-" (Valet would read it as an option), holds a NUL (no command line can carry one) or a
+// character without a UTF-8 form (Valet would get another target), or is longer than the system
+// lets one argument be. Also one that nginx would not read as the address it is (see
+// nginxReads). The HTTPS toggle of a proxy refuses such a target before it removes anything, and
+// the add-proxy sheet uses the same rule.
 class ValetProxyTargetError : public std::runtime_error {
 public:
-  enum Reason { leadingDash, nul, tooLong, nginxSyntax };
+  enum Reason { leadingDash, nul, notUtf8, tooLong, nginxSyntax };
 
   // The longest argument, in bytes of UTF-8, that Linux passes to a program (MAX_ARG_STRLEN less
   // its NUL); macOS allows more.

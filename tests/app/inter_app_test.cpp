@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -202,6 +205,71 @@ TEST_F(InterAppTest, UrlsOfThePlatformAreReadInTheirEncodedForm) {
   EXPECT_TRUE(windows->calls().isEmpty());
   EXPECT_EQ(alertSubtitle(),
             QStringLiteral("PHP 8%201 is not installed, so the switch cannot be made."));
+}
+
+// Shows each alert as the real one does, with an event loop of its own that runs until it is
+// answered; while the first is open, `whileOpen` sends more commands, and `whenClosing` runs as
+// it closes.
+class LoopingAlertPresenter : public AlertPresenter {
+public:
+  std::function<void()> whileOpen;
+  std::function<void()> whenClosing;
+  QStringList subtitles;
+  int deepest = 0;
+
+  int showModal(const BetterAlertContent& alert) override {
+    subtitles << alert.subtitle;
+    deepest = std::max(deepest, ++depth);
+    if (const auto send = std::exchange(whileOpen, nullptr)) {
+      send();
+    }
+    EXPECT_TRUE(drainMainThread());
+    if (const auto closing = std::exchange(whenClosing, nullptr)) {
+      closing();
+    }
+    --depth;
+    return ModalResponse::firstButton;
+  }
+  void showSheet(QObject*, const ConfirmationContent&) override {}
+
+private:
+  int depth = 0;
+};
+
+QString unavailable(const QString& version) {
+  return QStringLiteral("PHP %1 is not installed, so the switch cannot be made.").arg(version);
+}
+
+TEST_F(InterAppTest, CommandsSentWhileAnAlertIsOpenWaitForItInOrderAndNeverNest) {
+  const auto looping = std::make_shared<LoopingAlertPresenter>();
+  const ActiveAlertPresenter::Override installed{looping};
+  InterApp handler([] { return available; });
+  handler.markReady();
+  looping->whileOpen = [&] {
+    for (int round = 0; round < 200; ++round) {
+      handler.handle({"corvane://switch/php/9.9"});  // the open alert's own command
+      handler.handle({"corvane://switch/php/9.8"});
+      handler.handle({"corvane://switch/php/8.1"});
+    }
+    handler.handle({"corvane://switch/php/9.7"});
+  };
+  // A command that comes between the alert's end and the run of those that waited goes last.
+  looping->whenClosing = [&] {
+    Jobs::onMainThread([&] { handler.handle({"corvane://switch/php/9.6"}); });
+  };
+  send(handler, {"corvane://switch/php/9.9"});
+  ASSERT_TRUE(drainMainThread());
+
+  EXPECT_EQ(looping->deepest, 1);
+  EXPECT_EQ(looping->subtitles, (QStringList{unavailable("9.9"), unavailable("9.8"),
+                                             unavailable("9.7"), unavailable("9.6")}));
+  EXPECT_EQ(menu->calls(), QStringList{"switchIfAvailable 8.1"});
+
+  // Once every alert is answered, a command runs at once again, and the same alert may come back.
+  send(handler, {"corvane://list"});
+  EXPECT_EQ(windows->calls(), QStringList{"domainList"});
+  send(handler, {"corvane://switch/php/9.9"});
+  EXPECT_EQ(looping->subtitles.size(), 5);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "support/captured_log.h"
 #include "support/scoped_environment_variable.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -125,16 +127,63 @@ TEST(SingleInstanceUrlsTest, TakesTheArgumentsOfOurScheme) {
             (QStringList{QStringLiteral("corvane://switch/8.1"), QStringLiteral("corvane:list")}));
 }
 
-TEST(SingleInstanceFolderTest, RuntimeFolderWhenThereIsOne) {
-  {
-    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", "/run/user/1000");
-    EXPECT_EQ(SingleInstance::defaultFolder(), QStringLiteral("/run/user/1000/corvane"));
+// XDG_RUNTIME_DIR is used only when it is a real folder of this user alone: whoever else owns or
+// may write in it could move our folder aside and stand in for the running instance.
+TEST(SingleInstanceFolderTest, RuntimeFolderOnlyWhenItIsOursAloneAndElseOneUnderTheHome) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const ScopedEnvironmentVariable home("HOME", QFile::encodeName(scratch.path()));
+  const QString underHome = scratch.path() + QStringLiteral("/.cache/corvane");
+  const auto folder = [&](const char* name, mode_t mode) {
+    const QString path = scratch.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(QDir().mkpath(path));
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    return QFile::encodeName(path);
+  };
+  const QByteArray own = folder("own", 0700);
+  const QByteArray link = QFile::encodeName(scratch.filePath(QStringLiteral("link")));
+  ASSERT_EQ(::symlink(own.constData(), link.constData()), 0);
+  const struct {
+    const char* name;
+    std::optional<QByteArray> value;
+    QString expected;
+  } cases[] = {
+      {"a private folder", own, QFile::decodeName(own) + QStringLiteral("/corvane")},
+      {"unset", std::nullopt, underHome},
+      {"empty", QByteArray(), underHome},
+      {"relative", QByteArray("relative/run"), underHome},
+      {"missing", QFile::encodeName(scratch.filePath(QStringLiteral("missing"))), underHome},
+      {"open to the group", folder("group", 0750), underHome},
+      {"open to all", folder("all", 0777), underHome},
+      {"shared and sticky", folder("sticky", 01777), underHome},
+      {"a link to a private folder", link, underHome},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", each.value);
+    EXPECT_EQ(SingleInstance::defaultFolder(), each.expected);
   }
-  for (const std::optional<QByteArray>& value :
-       {std::optional<QByteArray>{}, std::optional<QByteArray>{""},
-        std::optional<QByteArray>{"relative/run"}}) {
-    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", value);
-    EXPECT_EQ(SingleInstance::defaultFolder(), QStringLiteral("/tmp/corvane-%1").arg(geteuid()));
+  if (geteuid() == 0) {
+    const QByteArray foreign = folder("foreign", 0700);
+    ASSERT_EQ(::chown(foreign.constData(), 65534, 65534), 0);
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", foreign);
+    EXPECT_EQ(SingleInstance::defaultFolder(), underHome) << "another user's folder";
+  }
+}
+
+// The home's cache folder may not exist yet; it is made closed to others, as the folder is.
+TEST(SingleInstanceFolderTest, TheFolderUnderTheHomeIsMadeWithItsParent) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString folder = scratch.path() + QStringLiteral("/.cache/corvane");
+  {
+    SingleInstance instance(folder);
+    ASSERT_EQ(instance.claim({}), SingleInstance::Role::primary);
+  }
+  for (const QString& path : {folder, scratch.path() + QStringLiteral("/.cache")}) {
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700U) << path.toStdString();
   }
 }
 
@@ -281,8 +330,11 @@ TEST_F(SingleInstanceTest, FolderOpenToOthersIsNotUsed) {
   ASSERT_TRUE(QDir().mkpath(folder));
   ::chmod(QFile::encodeName(folder).constData(), 0755);
   SingleInstance instance(folder);
+  CapturedLog log;
   EXPECT_EQ(instance.claim({}), SingleInstance::Role::unavailable);
   EXPECT_FALSE(QFile::exists(socket));
+  EXPECT_THAT(log.text(), testing::HasSubstr("[E] Corvane does not start without a private "
+                                             "folder for its instance socket"));
 }
 
 }  // namespace

@@ -262,6 +262,8 @@ TEST_F(ValetInteractorTest, AProxyTargetValetCannotBeGivenIsRefusedBeforeTheProx
       {"an nginx variable", QStringLiteral("http://$host:80"), ValetProxyTargetError::nginxSyntax},
       {"an nginx comment", QStringLiteral("http://a#b:1"), ValetProxyTargetError::nginxSyntax},
       {"an nginx escape", QStringLiteral("http://a\\b:1"), ValetProxyTargetError::nginxSyntax},
+      {"half a surrogate pair", QStringLiteral("http://h:1/") + QChar(0xD800),
+       ValetProxyTargetError::notUtf8},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -274,8 +276,10 @@ TEST_F(ValetInteractorTest, AProxyTargetValetCannotBeGivenIsRefusedBeforeTheProx
     EXPECT_FALSE(error.message().isEmpty());
   }
   EXPECT_TRUE(shell->commands().isEmpty());
-  EXPECT_EQ(ValetProxyTargetError::problemOf(QStringLiteral("https://127.0.0.1:8443/api")),
-            std::nullopt);
+  for (const QString& target : {QStringLiteral("https://127.0.0.1:8443/api"),
+                                QString::fromUtf8("http://h:1/\xF0\x9F\x98\x80")}) {
+    EXPECT_EQ(ValetProxyTargetError::problemOf(target), std::nullopt);
+  }
 }
 
 TEST_F(ValetInteractorTest, AFolderThatNamesNoFolderIsRefusedBeforeAnyCommand) {
@@ -383,6 +387,9 @@ TEST_F(ValetInteractorTest, NamesValetWouldMisreadAreRefusedBeforeAnyCommandRuns
       {QString::fromUtf8("nul\0here", 8), ValetNameError::controlCharacter},
       {QStringLiteral("del\x7f"), ValetNameError::controlCharacter},
       {QStringLiteral("c1\u0085"), ValetNameError::controlCharacter},
+      // Half of a surrogate pair reaches Valet as "?x", which may name another site.
+      {QString(QChar(0xD800)) + QLatin1Char('x'), ValetNameError::notUtf8},
+      {QLatin1Char('x') + QString(QChar(0xDC00)), ValetNameError::notUtf8},
   };
   for (const auto& name : names) {
     SCOPED_TRACE(name.value.toStdString());

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/process/process_group.h"
 #include "base/process/utf8_stream_decoder.h"
+#include "base/text/utf8_round_trip.h"
 
 #include <QByteArray>
 
@@ -405,6 +406,22 @@ void releaseLeftovers(Child& child, pid_t group, const QString& program, millise
                        .arg(program));
 }
 
+// Whether the program, every argument and every extra variable reach the child as they are.
+bool survivesTheSpawn(const QString& program, const QStringList& arguments,
+                      const std::vector<std::pair<QString, QString>>& environment) {
+  if (!survivesUtf8(program)) {
+    return false;
+  }
+  for (const QString& argument : arguments) {
+    if (!survivesUtf8(argument)) {
+      return false;
+    }
+  }
+  return std::all_of(environment.begin(), environment.end(), [](const auto& entry) {
+    return survivesUtf8(entry.first) && survivesUtf8(entry.second);
+  });
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(QString executable, QStringList arguments)
@@ -423,6 +440,12 @@ void ChildProcess::setEnvironmentVariable(const QString& name, const QString& va
 
 ChildProcessResult ChildProcess::run() const {
   ChildProcessResult result;
+  if (!survivesTheSpawn(program, argumentList, environment)) {
+    Log::error(QStringLiteral("Refused to run %1: its command line holds a character that has no "
+                              "UTF-8 form, and another command would have run in its place.")
+                   .arg(afterUtf8(program)));
+    return result;
+  }
   const bool pipedErrors = errorOutput == ErrorOutput::piped;
   std::optional<Pipe> outPipe = makePipe();
   std::optional<Pipe> errPipe = pipedErrors ? makePipe() : std::optional<Pipe>(Pipe{});

@@ -22,7 +22,8 @@ struct ChildProcessResult {
 // Runs one executable to its end and collects its output. The child starts in a session of its
 // own (so it leads a process group that a time-out can end as a whole), reads standard input from
 // /dev/null (so nothing, sudo included, can wait on a prompt), and inherits no descriptor of ours.
-// Both output pipes are read at once, so a child that fills one of them never stalls.
+// Both output pipes are read at once, so a child that fills one of them never stalls. A command
+// whose text would change on its way to UTF-8 is not started at all (logged as an error).
 class ChildProcess {
 public:
   // Called on the thread that runs the child, chunks in the order each stream delivered them.

@@ -3,12 +3,15 @@
 #include "support/captured_log.h"
 #include "support/process_watch.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -112,6 +115,52 @@ TEST(ChildProcessTest, AMissingOrNonExecutableProgramIsNotLaunched) {
     EXPECT_FALSE(result.process.succeeded());
     EXPECT_TRUE(result.out.isEmpty());
   }
+  EXPECT_TRUE(ProcessWatch::hasNoChildren());
+}
+
+// Half of a surrogate pair becomes another character on the way to UTF-8: the child would get
+// a command other than the one built, so none runs.
+TEST(ChildProcessTest, ACommandThatWouldChangeOnItsWayToUtf8IsNotRun) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString marker = folder.filePath(QStringLiteral("ran"));
+  const QString lone = QString(QChar(0xD800)) + QLatin1Char('x');
+  const struct {
+    const char* name;
+    QString program;
+    QStringList arguments;
+    std::optional<QString> variable;
+  } cases[] = {
+      {"in an argument",
+       bash,
+       {QStringLiteral("-c"), QStringLiteral("touch '%1'; : ").arg(marker) + lone},
+       {}},
+      {"in the program",
+       bash + lone,
+       {QStringLiteral("-c"), QStringLiteral("touch '%1'").arg(marker)},
+       {}},
+      {"in a variable",
+       bash,
+       {QStringLiteral("-c"), QStringLiteral("touch '%1'").arg(marker)},
+       lone},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    ChildProcess child(test.program, test.arguments);
+    if (test.variable) {
+      child.setEnvironmentVariable(QStringLiteral("CORVANE_TEST_VALUE"), *test.variable);
+    }
+    CapturedLog log;
+    const ChildProcessResult result = child.run();
+    EXPECT_FALSE(result.process.launched);
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_THAT(log.text(), testing::HasSubstr("[E] Refused to run"));
+  }
+  // A character outside the basic plane is a whole pair and passes as it is.
+  const ChildProcessResult paired =
+      script(QStringLiteral("printf %s \U0001F600; touch '%1'").arg(marker)).run();
+  EXPECT_TRUE(paired.process.succeeded());
+  EXPECT_EQ(paired.out, QString::fromUtf8("\U0001F600"));
   EXPECT_TRUE(ProcessWatch::hasNoChildren());
 }
 
