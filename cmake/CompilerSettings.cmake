@@ -23,3 +23,15 @@ if(CORVANE_SANITIZE_THREAD)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
+
+# A release build is what ships, and a tray program is judged by its memory at rest: its code is
+# optimised for size (the kernel maps the pages around every page it touches, so smaller code is
+# less resident memory), and every function and datum goes in a section of its own so that the
+# linker drops those nothing calls. Debug builds, the tests', keep their flags.
+add_compile_options($<$<CONFIG:Release>:-Os> $<$<CONFIG:Release>:-ffunction-sections>
+                    $<$<CONFIG:Release>:-fdata-sections>)
+if(APPLE)
+  add_link_options($<$<CONFIG:Release>:LINKER:-dead_strip>)
+else()
+  add_link_options($<$<CONFIG:Release>:LINKER:--gc-sections>)
+endif()
