@@ -1,7 +1,8 @@
 // The domain list's search and sort of 5,000 entries against a plain std::stable_sort and filter
 // of the same keys, and the table model's reset with 5,000 rows against 500, which should cost
-// ten times as much. Both sides of each ratio are measured in turn, pair after pair, and the
-// median of the pairs' ratios is reported, so the machine's load moves both alike.
+// no more than ten times as much (less is better than linear). Both sides of each ratio are
+// measured in turn, pair after pair, and the median of the pairs' ratios is reported, so the
+// machine's load moves both alike.
 
 #include "domain_list/domain_list.h"
 #include "base/text/code_point_order.h"
@@ -56,9 +57,9 @@ double medianRatio(const std::function<void()>& measured, const std::function<vo
   return ratios[ratios.size() / 2];
 }
 
-void report(const char* what, double ratio, double low, double high) {
-  std::printf("%s: %.2f (target %.1f to %.1f) %s\n", what, ratio, low, high,
-              ratio >= low && ratio <= high ? "PASS" : "MISS");
+void report(const char* what, double ratio, double atMost) {
+  std::printf("%s: %.2f (target at most %.1f) %s\n", what, ratio, atMost,
+              ratio <= atMost ? "PASS" : "MISS");
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
                      [](const auto& a, const auto& b) { return codePointLess(a.first, b.first); });
   };
   report("search and sort of 5,000 entries against a plain filter and stable sort",
-         medianRatio(measured, floor, 41), 0.0, 2.0);
+         medianRatio(measured, floor, 41), 2.0);
 
   const DomainList::Domains small = makeDomains(500);
   DomainList largeList([&] { return domains; });
@@ -108,6 +109,6 @@ int main(int argc, char** argv) {
   report("table model reset with 5,000 rows against 500",
          medianRatio([&] { largeModel.update([](DomainList& l) { l.refresh(); }); },
                      [&] { smallModel.update([](DomainList& l) { l.refresh(); }); }, 41),
-         9.0, 11.0);
+         11.0);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The scan of Valet's sites and proxies on a real folder, against a floor that makes the same
 // file-system calls (existence tests, link reads, listings and file reads) in a plain loop with
-// no parsing and no objects; and the scan of 5,000 sites against that of 500, which should be ten
-// times as long. Both are measured in pairs, one side right after the other.
+// no parsing and no objects; and the scan of 5,000 sites against that of 500, which should take
+// no more than ten times as long (less is better than linear). Both are measured in pairs, one side
+// right after the other.
 
 #include "base/files/active_file_system.h"
 #include "base/files/file_system_protocol.h"
@@ -262,7 +263,7 @@ int main(int argc, char** argv) {
   printFigure("Valet::reloadSites / file-system floor, 5,000 sites", PairedRatios::median("floor"),
               FigureTarget::atMost(2.0, "<= 2.0"));
   printFigure("Valet::reloadSites, 5,000 sites / 500 sites", PairedRatios::median("linear"),
-              FigureTarget::between(9.0, 11.0, "9 to 11"));
+              FigureTarget::atMost(11.0, "<= 11"));
   fixtures().clear();
   benchmark::Shutdown();
   return 0;

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   prepare();
   if (!startUntilReady()) {
     std::printf("corvane did not become ready\n");
-    return 0;
+    return 1;
   }
   script = replayScript();
   callCount = static_cast<int>(FakeHomebrew::calls().size());

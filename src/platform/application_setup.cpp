@@ -28,8 +28,13 @@
 #include "windows/terminal_progress_window_presenter.h"
 
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 void ApplicationSetup::installPlatformServices() {
+  // Qt paints antialiased shapes (the welcome window's frames) and converts large pictures on its
+  // own thread pool, in bursts while a window is drawn. Its threads would wait 30 seconds for
+  // more; a tray program at rest keeps none.
+  QThreadPool::globalInstance()->setExpiryTimeout(1000);
   ActiveAlertPresenter::install(std::make_shared<QtAlertPresenter>());
   ActiveNotificationPoster::install(std::make_shared<DesktopNotificationPoster>());
   ActiveFileOpener::install(std::make_shared<DesktopFileOpener>());

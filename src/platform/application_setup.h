@@ -9,7 +9,8 @@
 namespace ApplicationSetup {
 
 // The alert presenter, notifications, file and address openers, the progress window, the global
-// hotkey backend and the windows. After the application object exists.
+// hotkey backend and the windows; and Qt's painting threads end soon after a window is drawn.
+// After the application object exists.
 void installPlatformServices();
 
 // The menu's seams: the application's hotkey, doctor, windows, about panel and update check, and

@@ -2,11 +2,14 @@
 
 #include "base/log.h"
 
+#include <algorithm>
+
 namespace {
 thread_local JobPool* currentPool = nullptr;
 }
 
-JobPool::JobPool(std::chrono::milliseconds idleTimeout) : idleTimeout(idleTimeout) {
+JobPool::JobPool(std::chrono::milliseconds idleTimeout, int workerLimit)
+    : idleTimeout(idleTimeout), workerLimit(workerLimit) {
 }
 
 JobPool::~JobPool() {
@@ -53,12 +56,19 @@ void JobPool::submit(Task task, JobPriority priority) {
   }
   auto& queue = priority == JobPriority::userInitiated ? urgent : background;
   queue.push_back(std::move(task));
-  // Every idle worker takes one queued task; any task beyond them gets a new worker.
-  if (urgent.size() + background.size() > static_cast<size_t>(idle)) {
+  // Every idle worker takes one queued task; any task beyond them gets a new worker while the
+  // pool is below its limit, or when a worker of the pool queued it.
+  const bool beyondIdle = urgent.size() + background.size() > static_cast<size_t>(idle);
+  const int alive = static_cast<int>(workers.size() - ended.size());
+  if (beyondIdle && (alive < workerLimit || currentPool == this)) {
     startWorker();
   } else {
     wake.notify_one();
   }
+}
+
+int JobPool::defaultWorkerLimit() {
+  return std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 int JobPool::workerCount() const {

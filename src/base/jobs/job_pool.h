@@ -15,9 +15,10 @@
 enum class JobPriority { userInitiated, utility };
 
 // An elastic pool of worker threads. A worker starts whenever a job is queued and no worker is
-// idle, so a job that blocks (on a shell command, or on jobs it started itself) never keeps
-// another job from running: the pool cannot starve or deadlock. Idle workers end after
-// `idleTimeout`.
+// idle, up to `workerLimit` workers; past the limit jobs wait for a worker to come free. Jobs
+// queued by one of the pool's own workers, which that job may wait for (a fan-out), get a worker
+// past the limit too, so a job waiting on jobs it started itself never waits on a full pool: the
+// pool cannot deadlock. Idle workers end after `idleTimeout`.
 //
 // On destruction queued jobs are dropped (their futures report a broken promise) and running
 // jobs are waited for.
@@ -25,7 +26,8 @@ class JobPool {
  public:
   using Task = std::function<void()>;
 
-  explicit JobPool(std::chrono::milliseconds idleTimeout = std::chrono::seconds(10));
+  explicit JobPool(std::chrono::milliseconds idleTimeout = std::chrono::seconds(2),
+                   int workerLimit = defaultWorkerLimit());
   ~JobPool();
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
@@ -45,6 +47,9 @@ class JobPool {
   // Workers alive right now (busy or idle).
   int workerCount() const;
 
+  // About one worker per core, and never fewer than four.
+  static int defaultWorkerLimit();
+
  private:
   void work();
   bool waitForTask(std::unique_lock<std::mutex>& lock, Task& task);
@@ -52,6 +57,7 @@ class JobPool {
   void joinEndedWorkers();
 
   const std::chrono::milliseconds idleTimeout;
+  const int workerLimit;
   mutable std::mutex mutex;
   std::condition_variable wake;
   std::deque<Task> urgent;

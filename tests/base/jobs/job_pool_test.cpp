@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,71 @@ TEST(JobPoolTest, StartsAWorkerPerWaitingJobAndEndsIdleOnes) {
   // The pool comes back to life for the next job.
   pool.submit([&done] { ++done; }, JobPriority::userInitiated);
   EXPECT_TRUE(pumpEventsUntil([&] { return done == 5; }));
+}
+
+// Counts how many have arrived and lets each wait, within a bound, until all have.
+class Meeting {
+public:
+  explicit Meeting(int expected) : expected(expected) {}
+
+  bool arriveAndWaitForAll() {
+    std::unique_lock lock(mutex);
+    ++arrived;
+    everyone.notify_all();
+    return everyone.wait_for(lock, 10s, [this] { return arrived >= expected; });
+  }
+
+private:
+  const int expected;
+  std::mutex mutex;
+  std::condition_variable everyone;
+  int arrived = 0;
+};
+
+TEST(JobPoolTest, JobsFromOutsideThePoolWaitForAWorkerBeyondItsLimit) {
+  JobPool pool(20ms, 2);
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<int> started{0};
+  std::atomic<int> done{0};
+  for (int index = 0; index < 4; ++index) {
+    pool.submit([opened, &started, &done] {
+      ++started;
+      opened.wait();
+      ++done;
+    });
+  }
+  EXPECT_EQ(pool.workerCount(), 2);
+  EXPECT_TRUE(pumpEventsUntil([&] { return started == 2; }));
+  gate.set_value();
+  EXPECT_TRUE(pumpEventsUntil([&] { return done == 4 && pool.workerCount() == 0; }));
+}
+
+TEST(JobPoolTest, AJobsOwnChildrenGetWorkersBeyondTheLimit) {
+  // Each child waits until every child has started, and the parent waits for them all: with one
+  // worker for the lot this would never end.
+  constexpr int children = 8;
+  JobPool pool(20ms, 1);
+  Meeting meeting(children);
+  std::promise<int> outcome;
+  pool.submit([&] {
+    std::vector<std::future<bool>> started;
+    for (int index = 0; index < children; ++index) {
+      auto child = std::make_shared<std::packaged_task<bool()>>(
+          [&meeting] { return meeting.arriveAndWaitForAll(); });
+      started.push_back(child->get_future());
+      pool.submit([child] { (*child)(); });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    int met = 0;
+    for (auto& child : started) {
+      met += child.wait_until(deadline) == std::future_status::ready && child.get() ? 1 : 0;
+    }
+    outcome.set_value(met);
+  });
+  auto met = outcome.get_future();
+  ASSERT_EQ(met.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(met.get(), children);
 }
 
 TEST(JobPoolTest, ShutdownWaitsForRunningJobsAndDropsWhatTheyQueueLate) {
