@@ -58,7 +58,7 @@ TEST_F(StartupEndToEndTest, TheRealExecutableReachesReadyWithEveryCheckPassed) {
     EXPECT_GE(found, 0) << "not in order: " << line.toStdString();
     from = found < 0 ? from : found + 1;
   }
-  corvane.terminate();
+  EXPECT_TRUE(corvane.quits());
 }
 
 // Ending the application while it repairs a default pool would leave PHP unlinked; a machine it
@@ -76,14 +76,14 @@ TEST_F(StartupEndToEndTest, TheSecondLaunchCountsAgainWithoutTheOnboarding) {
   {
     CorvaneProcess first;
     ASSERT_TRUE(first.waitForLine(ready));
-    first.terminate();
+    EXPECT_TRUE(first.quits());
   }
   ASSERT_TRUE(FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20)));
   CorvaneProcess second;
   ASSERT_TRUE(second.waitForLine(ready, std::chrono::seconds(20)))
       << second.lines().join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(second.lines().contains(QStringLiteral("Should present the first launch screen!")));
-  second.terminate();
+  EXPECT_TRUE(second.quits());
 }
 
 void remove(const QString& path) {
@@ -122,7 +122,7 @@ TEST_P(FailingStartupEndToEndTest, StopsAtTheBrokenCheckAndWaitsInItsAlert) {
   EXPECT_FALSE(corvane.waitForLine(ready, std::chrono::milliseconds(500)));
   EXPECT_TRUE(corvane.running());
   EXPECT_EQ(corvane.checkLines(), expected);
-  corvane.terminate();
+  EXPECT_TRUE(corvane.quits());
 }
 
 QString prefixPath(const char* relative) {
@@ -210,7 +210,7 @@ TEST_F(StartupEndToEndTest, TheDemonstrationSandboxStartsWithItsVersionsSitesAnd
   EXPECT_TRUE(log.contains(QStringLiteral("There are custom services: [\"mailpit\"]")));
   EXPECT_TRUE(log.filter(QStringLiteral("A default `www.conf` file was found")).isEmpty())
       << "the demonstration's pools are set up already";
-  corvane.terminate();
+  EXPECT_TRUE(corvane.quits());
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ TEST_F(StartupEndToEndTest, AConfigurationFileThatIsNoJsonIsReportedAndTheStartG
   ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(corvane.lines().contains(QStringLiteral(
       "[W] The ~/.config/corvane/config.json file seems to be missing or malformed.")));
-  corvane.terminate();
+  EXPECT_TRUE(corvane.quits());
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(StartupOnDisplayTest, TheMissingHomebrewAlertsQuitButtonEndsWithStatusOne
 
   answerAlert({QStringLiteral("Return")});
 
-  EXPECT_EQ(app.waitForExit(), 1);
+  EXPECT_TRUE(app.endedCleanly(app.waitForExit(), 1));
   EXPECT_EQ(app.lines().last(), QStringLiteral("[FAIL] `/usr/local/bin/brew` exists"))
       << "nothing is printed once the process ends";
 }
@@ -82,7 +82,7 @@ TEST_F(StartupOnDisplayTest, CloseOnTheCannotStartAlertEndsWithStatusOne) {
   const QString checkAlert = answerAlert({QStringLiteral("Return")});
   answerAlert({QStringLiteral("shift+Tab"), QStringLiteral("Return")}, {checkAlert});
 
-  EXPECT_EQ(app.waitForExit(), 1);
+  EXPECT_TRUE(app.endedCleanly(app.waitForExit(), 1));
   EXPECT_EQ(app.lines().last(), QStringLiteral("[FAIL] `/usr/local/bin/php` exists"));
 }
 
@@ -101,7 +101,7 @@ TEST_F(StartupOnDisplayTest, RetryAfterTheFaultIsMendedRunsThePassedSequenceOnce
   EXPECT_EQ(app.lines().count(QStringLiteral("[FAIL] `/usr/local/bin/php` exists")), 1);
   EXPECT_EQ(app.lines().count(QStringLiteral("Should present the first launch screen!")), 1);
   EXPECT_EQ(app.lines().count(QStringLiteral("[OK] valet version is supported")), 1);
-  app.terminate();
+  EXPECT_TRUE(app.quits());
 }
 
 class StartupInTrayTest : public StartupOnDisplayTest {
@@ -115,7 +115,7 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
   ASSERT_TRUE(app.waitForLine(ready));
   const auto icon = display->waitForNewWindow(app.pid(), {}, 3000);
   if (!icon) {
-    app.terminate();
+    EXPECT_TRUE(app.quits());
     GTEST_SKIP() << "Corvane shows no tray icon: the status menu is not part of this build";
   }
   const QString screen = FakeHomebrew::home() + QStringLiteral("/screen.png");
@@ -132,12 +132,14 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
 
   FakeHomebrew::clearCalls();
   CorvaneProcess second(display->name(), {QStringLiteral("corvane://switch/php/8.1")});
-  if (!second.waitForExit(std::chrono::seconds(5))) {
+  const auto delivered = second.waitForExit(std::chrono::seconds(5));
+  if (!delivered) {
     second.terminate();
-    app.terminate();
+    EXPECT_TRUE(app.quits());
     GTEST_SKIP() << "a second corvane does not hand its URL over: the single-instance hand-over "
                     "is not part of this build";
   }
+  EXPECT_TRUE(second.endedCleanly(delivered));
   const auto switched = [] { return FakeHomebrew::linkedVersion() == QStringLiteral("8.1"); };
   for (int waited = 0; waited < 200 && !switched(); ++waited) {
     app.waitForLine(QStringLiteral("(never)"), std::chrono::milliseconds(100));
@@ -145,7 +147,7 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
   EXPECT_TRUE(switched());
   EXPECT_TRUE(
       FakeHomebrew::callTexts().contains(QStringLiteral("brew link php@8.1 --overwrite --force")));
-  app.terminate();
+  EXPECT_TRUE(app.quits());
 }
 
 }  // namespace
