@@ -59,6 +59,9 @@ TEST_F(StartupEndToEndTest, TheRealExecutableReachesReadyWithEveryCheckPassed) {
     from = found < 0 ? from : found + 1;
   }
   EXPECT_TRUE(corvane.quits());
+  EXPECT_FALSE(corvane.errors().contains(QStringLiteral("No Icon set")) ||
+               corvane.lines().join(QLatin1Char('\n')).contains(QStringLiteral("No Icon set")))
+      << "the status item was shown before it had a picture";
 }
 
 // Ending the application while it repairs a default pool would leave PHP unlinked; a machine it
@@ -206,6 +209,11 @@ TEST_F(StartupEndToEndTest, TheDemonstrationSandboxStartsWithItsVersionsSitesAnd
       "The PHP versions that were detected are: [\"8.4\", \"8.3\", \"8.2\", \"8.1\", "
       "\"7.4\"]")));
   EXPECT_TRUE(log.contains(QStringLiteral("12 sites & 3 proxies have been scanned.")));
+  // The configuration is read while the application starts, before its log could be set.
+  EXPECT_TRUE(log.contains(QStringLiteral(
+      "A custom ~/.config/corvane/config.json file was found. Attempting to parse...")));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("The ~/.config/corvane/config.json file was successfully parsed.")));
   EXPECT_TRUE(log.contains(QStringLiteral("There are 2 custom presets.")));
   EXPECT_TRUE(log.contains(QStringLiteral("There are custom services: [\"mailpit\"]")));
   EXPECT_TRUE(log.filter(QStringLiteral("A default `www.conf` file was found")).isEmpty())
