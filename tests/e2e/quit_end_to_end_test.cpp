@@ -8,7 +8,10 @@
 // ones again.
 
 #include "corvane_process.h"
+#include "default_pools.h"
+#include "demonstration.h"
 #include "end_to_end_test.h"
+#include "virtual_display.h"
 
 #include "support/startup_check_names.h"
 
@@ -19,6 +22,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -34,7 +39,7 @@ const char* const fakeDelay = "0.15";
 // Well beyond what the slowed switch takes; the quit's own wait for a relink is longer still.
 constexpr milliseconds endBound{30000};
 
-enum class Moment { startUp, urlSwitch };
+enum class Moment { startUp, urlSwitch, preset };
 
 struct QuitRun {
   Moment moment;
@@ -43,7 +48,9 @@ struct QuitRun {
 };
 
 void PrintTo(const QuitRun& run, std::ostream* os) {
-  *os << (run.moment == Moment::startUp ? "StartUp" : "UrlSwitch")
+  *os << (run.moment == Moment::startUp     ? "StartUp"
+          : run.moment == Moment::urlSwitch ? "UrlSwitch"
+                                            : "Preset")
       << (run.signal == SIGTERM ? "Term" : "Int") << run.index;
 }
 
@@ -83,6 +90,14 @@ Milestones switchMilestones() {
           400};
 }
 
+Milestones presetMilestones() {
+  return {{QStringLiteral("Switching to 7.4, unlinking all versions..."),
+           QStringLiteral("Linking the new version 7.4!"),
+           QStringLiteral("php@7.4 is the primary formula, linking and starting services..."),
+           QStringLiteral("Restarting nginx, just to be sure!")},
+          400};
+}
+
 // The PHP formulae the prefix has linked, as Homebrew records them, and the versions the links
 // in bin/ lead into.
 std::set<QString> linkedFormulae() {
@@ -114,16 +129,6 @@ std::set<QString> versionsLinkedInBin() {
   return found;
 }
 
-// A machine this program has repaired before has no default pools left: a switch then runs
-// alone.
-void moveDefaultPoolsAside() {
-  for (const auto& version : FakeHomebrew::versions()) {
-    const QString pool = FakeHomebrew::etcPath(version.majorMinor) + QStringLiteral("/php-fpm.d/");
-    QFile::rename(pool + QStringLiteral("www.conf"),
-                  pool + QStringLiteral("www.conf.disabled-by-corvane"));
-  }
-}
-
 class QuitEndToEndTest : public EndToEndTest, public testing::WithParamInterface<QuitRun> {
 protected:
   void SetUp() override {
@@ -148,9 +153,13 @@ protected:
     const QString after = milestones.lines[line(draw)];
     const int extra = delay(draw);
     RecordProperty("moment", (after + QStringLiteral(" + %1 ms").arg(extra)).toStdString());
-    corvane.waitForLine(after, std::chrono::seconds(60));
+    EXPECT_TRUE(corvane.waitForLine(after, std::chrono::seconds(60)))
+        << "never reached: " << after.toStdString();
     QThread::msleep(static_cast<unsigned long>(extra));
   }
+
+  void expectOneLinkedPhp(const std::set<QString>& acceptable);
+  void expectTheNextStartFindsPhp();
 };
 
 TEST_P(QuitEndToEndTest, EndsWithStatusZeroAndOneLinkedPhpWhateverTheMoment) {
@@ -178,8 +187,11 @@ TEST_P(QuitEndToEndTest, EndsWithStatusZeroAndOneLinkedPhpWhateverTheMoment) {
   }
 
   EXPECT_TRUE(corvane.endedCleanly(corvane.endWith(run.signal, endBound)));
-  EXPECT_TRUE(FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20)));
+  expectOneLinkedPhp(acceptable);
+  expectTheNextStartFindsPhp();
+}
 
+void QuitEndToEndTest::expectOneLinkedPhp(const std::set<QString>& acceptable) {
   const std::set<QString> formulae = linkedFormulae();
   EXPECT_EQ(formulae.size(), 1u)
       << "linked: "
@@ -187,7 +199,9 @@ TEST_P(QuitEndToEndTest, EndsWithStatusZeroAndOneLinkedPhpWhateverTheMoment) {
   const std::set<QString> inBin = versionsLinkedInBin();
   ASSERT_EQ(inBin.size(), 1u) << "bin/ leads into several versions, or none";
   EXPECT_TRUE(acceptable.count(*inBin.begin()) == 1) << "linked: " << inBin.begin()->toStdString();
+}
 
+void QuitEndToEndTest::expectTheNextStartFindsPhp() {
   qunsetenv("CORVANE_FAKE_DELAY");
   CorvaneProcess next;
   const QString secondCheck = QStringLiteral("[OK] ") + startupCheckNames()[1];
@@ -209,6 +223,92 @@ std::vector<QuitRun> runs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawnMoments, QuitEndToEndTest, testing::ValuesIn(runs()),
+                         [](const testing::TestParamInfo<QuitRun>& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
+
+// A preset that changes the version, chosen in the status menu on a virtual display with a tray:
+// the demonstration's "Legacy projects" switches from 8.2 to 7.4.
+class QuitDuringAPresetTest : public QuitEndToEndTest {
+protected:
+  void SetUp() override {
+    QuitEndToEndTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    if (const auto reason = VirtualDisplay::unavailableReason(true)) {
+      GTEST_SKIP() << "No virtual display: " << reason->toStdString();
+    }
+    display = std::make_unique<VirtualDisplay>(true);
+    if (!display->started()) {
+      GTEST_SKIP() << "Xvfb did not start";
+    }
+    FakeHomebrew::reset(Demonstration::layout());
+    Demonstration::populate();
+  }
+
+  void TearDown() override {
+    display.reset();
+    QuitEndToEndTest::TearDown();
+  }
+
+  std::optional<QString> iconOf(CorvaneProcess& corvane) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      for (const QString& window : display->windowsOf(corvane.pid())) {
+        const QString size = display->sizeOf(window);
+        if (!size.isEmpty() && size.section(QLatin1Char('x'), 0, 0).toInt() <= 64) {
+          return window;
+        }
+      }
+      QThread::msleep(50);
+    }
+    return std::nullopt;
+  }
+
+  std::unique_ptr<VirtualDisplay> display;
+};
+
+TEST_P(QuitDuringAPresetTest, EndsWithStatusZeroAndOneLinkedPhpWhateverTheMoment) {
+  const QuitRun run = GetParam();
+  SCOPED_TRACE("seed " + std::to_string(seed()) + " (CORVANE_QUIT_SEED reruns it)");
+  RecordProperty("seed", std::to_string(seed()));
+  std::mt19937 draw(seed() + static_cast<unsigned>(run.index));
+  const QString before = FakeHomebrew::initiallyLinkedVersion();
+
+  CorvaneProcess corvane(display->name());
+  ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
+  const auto icon = iconOf(corvane);
+  ASSERT_TRUE(icon) << "no tray icon";
+  QThread::msleep(300);
+  ASSERT_TRUE(display->click(*icon));
+  QThread::msleep(400);
+  // The presets are the sixth entry from the bottom; the second of them changes the version.
+  ASSERT_TRUE(display->typeKeys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+                                 QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+                                 QStringLiteral("Right")}));
+  QThread::msleep(300);
+  ASSERT_TRUE(display->typeKeys(
+      {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+  waitForDrawnMoment(corvane, presetMilestones(), draw);
+
+  EXPECT_TRUE(corvane.endedCleanly(corvane.endWith(run.signal, endBound)));
+  expectOneLinkedPhp({before, QStringLiteral("7.4")});
+  expectTheNextStartFindsPhp();
+}
+
+std::vector<QuitRun> presetRuns() {
+  std::vector<QuitRun> list;
+  for (int repeat = 0; repeat < 4; ++repeat) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+      list.push_back({Moment::preset, signal, 100 + repeat * 2 + (signal == SIGINT ? 1 : 0)});
+    }
+  }
+  return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawnMoments, QuitDuringAPresetTest, testing::ValuesIn(presetRuns()),
                          [](const testing::TestParamInfo<QuitRun>& info) {
                            std::ostringstream name;
                            PrintTo(info.param, &name);

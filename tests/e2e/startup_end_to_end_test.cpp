@@ -1,4 +1,5 @@
 #include "corvane_process.h"
+#include "default_pools.h"
 #include "demonstration.h"
 #include "end_to_end_test.h"
 
@@ -64,13 +65,18 @@ TEST_F(StartupEndToEndTest, TheRealExecutableReachesReadyWithEveryCheckPassed) {
       << "the status item was shown before it had a picture";
 }
 
-// Ending the application while it repairs a default pool would leave PHP unlinked; a machine it
-// has repaired before has none.
-void moveDefaultPoolsAside() {
-  for (const auto& version : FakeHomebrew::versions()) {
-    const QString pool = FakeHomebrew::etcPath(version.majorMinor) + QStringLiteral("/php-fpm.d/");
-    QFile::rename(pool + QStringLiteral("www.conf"),
-                  pool + QStringLiteral("www.conf.disabled-by-corvane"));
+// Every widget goes before the application object, whichever signal ends it.
+TEST_F(StartupEndToEndTest, EachTerminationSignalEndsItCleanlyWithTheOnboardingWindowOpen) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    moveDefaultPoolsAside();
+    CorvaneProcess corvane;
+    ASSERT_TRUE(corvane.waitForLine(QStringLiteral("Should present the first launch screen!")));
+    corvane.waitForLine(QStringLiteral("(never)"), std::chrono::milliseconds(300));
+
+    EXPECT_TRUE(corvane.quits(signal));
+    ASSERT_TRUE(FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20)));
+    FakeHomebrew::reset();
   }
 }
 

@@ -1,9 +1,11 @@
 #include "corvane_process.h"
+#include "default_pools.h"
 #include "end_to_end_test.h"
 #include "virtual_display.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -104,10 +106,57 @@ TEST_F(StartupOnDisplayTest, RetryAfterTheFaultIsMendedRunsThePassedSequenceOnce
   EXPECT_TRUE(app.quits());
 }
 
+// A termination signal ends the application whatever waits on screen: the alert is closed as by
+// its last button, and no cannot-start alert follows it.
+TEST_F(StartupOnDisplayTest, ASignalEndsCorvaneWhileAnAlertWaits) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    FakeHomebrew::unlinkAll();
+    CorvaneProcess& app = start();
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("[FAIL] `/usr/local/bin/php` exists")));
+    ASSERT_TRUE(display->waitForNewWindow(app.pid(), {})) << "no alert appeared";
+
+    EXPECT_TRUE(app.quits(signal));
+    EXPECT_EQ(display->windowsOf(app.pid()), QStringList());
+  }
+}
+
 class StartupInTrayTest : public StartupOnDisplayTest {
 protected:
   bool withTray() const override { return true; }
+
+  // The status item's window (the tray's small one), once the start-up is ready.
+  std::optional<QString> readyIcon(CorvaneProcess& app) {
+    EXPECT_TRUE(app.waitForLine(ready));
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      for (const QString& window : display->windowsOf(app.pid())) {
+        const QString size = display->sizeOf(window);
+        if (!size.isEmpty() && size.section(QLatin1Char('x'), 0, 0).toInt() <= 64) {
+          return window;
+        }
+      }
+      QThread::msleep(50);
+    }
+    return std::nullopt;
+  }
 };
+
+// Quit is the menu's last entry; the onboarding window of the first launch is open meanwhile.
+TEST_F(StartupInTrayTest, TheMenusQuitEndsWithStatusZeroWhileAWindowIsOpen) {
+  moveDefaultPoolsAside();  // a busy menu offers no Quit
+  CorvaneProcess& app = start();
+  const auto icon = readyIcon(app);
+  ASSERT_TRUE(icon) << "no tray icon";
+  ASSERT_TRUE(display->waitForNewWindow(app.pid(), {*icon})) << "no onboarding window";
+
+  ASSERT_TRUE(display->click(*icon));
+  QThread::msleep(400);  // the menu opens
+  ASSERT_TRUE(display->typeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
+
+  EXPECT_TRUE(app.endedCleanly(app.waitForExit()));
+  EXPECT_TRUE(app.lines().contains(QStringLiteral("The work in hand has ended: Corvane quits.")))
+      << app.lines().join(QLatin1Char('\n')).toStdString();
+}
 
 // Needs the status menu's tray icon; a build without it skips.
 TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
