@@ -28,9 +28,13 @@ namespace {
 
 // Between two steps: once the application quits the sequence goes no further, so it ends where
 // nothing is half done and the quit does not wait for the steps that remain.
+struct StoppedForQuit : std::runtime_error {
+  StoppedForQuit() : std::runtime_error("Corvane is quitting.") {}
+};
+
 void stopIfQuitting() {
   if (OrderlyQuit::shared().hasBegun()) {
-    throw std::runtime_error("Corvane is quitting.");
+    throw StoppedForQuit();
   }
 }
 
@@ -103,6 +107,8 @@ std::shared_future<void> StartupSequence::startup() {
   latest = Jobs::run([this, environment] {
              try {
                run(*environment);
+             } catch (const StoppedForQuit&) {
+               Log::info(QStringLiteral("The start-up stopped: Corvane is quitting."));
              } catch (const std::exception& error) {
                Log::error(QStringLiteral("The start-up ended early: ") +
                           QString::fromUtf8(error.what()));
