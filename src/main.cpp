@@ -1,9 +1,13 @@
 #include "app/app_delegate.h"
 #include "app/single_instance.h"
+#include "app/startup/process_exit.h"
 #include "app/startup/startup_sequence.h"
 #include "base/doubles/testable_configuration.h"
 #include "base/files/home_folder.h"
 #include "base/jobs/jobs.h"
+#include "base/jobs/main_thread_queue.h"
+#include "base/jobs/orderly_quit.h"
+#include "base/log.h"
 #include "base/process/active_shell.h"
 #include "menu/main_menu.h"
 #include "php/php_env.h"
@@ -11,6 +15,7 @@
 #include "platform/display_check.h"
 #include "platform/png_images.h"
 #include "platform/termination_signals.h"
+#include "windows/application_windows.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -31,6 +36,15 @@ void shareMallocArenas() {
 #endif
 }
 
+// The engine's expressions run over short texts: compiled to machine code they cost about 0.3 MB
+// at rest for no time anyone would notice. Qt reads this once, at the first expression, which a
+// worker may compile as soon as main starts one.
+void interpretRegularExpressions() {
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT")) {
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
+  }
+}
+
 QStringList argumentsOf(int argc, char** argv) {
   QStringList arguments;
   for (int index = 0; index < argc; ++index) {
@@ -39,10 +53,56 @@ QStringList argumentsOf(int argc, char** argv) {
   return arguments;
 }
 
+// After the event loop: the workers are joined before anything they use goes, and the calls they
+// left for the main thread are dropped. A job that outran the quit's wait still uses the shared
+// services, so the process then ends here, with nothing destroyed under it.
+void endBackgroundWork(int status) {
+  JobPool& pool = JobPool::shared();
+  pool.refuseOutsideWork();
+  if (const int unfinished = pool.unfinishedJobs(); unfinished > 0) {
+    Log::warning(QStringLiteral("Corvane ends with %1 job(s) still running.").arg(unfinished));
+    exitProcessNow(status);
+  }
+  pool.shutDown();
+  MainThreadQueue::dropPending();
+}
+
+int runApplication(int& argc, char** argv, SingleInstance& instance, SingleInstance::Role role,
+                   const QStringList& urls) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvane"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(PngImages::applicationIcon());
+  const TerminationSignals signals;
+  ApplicationSetup::installPlatformServices();
+
+  const std::shared_ptr<MainMenu> menu = MainMenu::start(ApplicationSetup::menuSeams());
+  const auto startup = std::make_unique<StartupSequence>(ApplicationSetup::startupServices());
+  AppDelegate delegate([sequence = startup.get()] { sequence->startup(); });
+  ApplicationSetup::reportMissingTray();
+
+  if (role == SingleInstance::Role::primary) {
+    instance.listen([&delegate](const QStringList& batch) { delegate.openUrls(batch); });
+  }
+  if (!urls.isEmpty()) {
+    delegate.openUrls(urls);  // held until the start-up is ready
+  }
+  QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
+  const int status = QApplication::exec();
+
+  endBackgroundWork(status);
+  // Every widget goes before the application object: the windows here, the status item and its
+  // menu with the last owner of the menu, below.
+  ApplicationWindows::releaseAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   shareMallocArenas();
+  interpretRegularExpressions();
   if (!HomeFolder::establish()) {
     return 1;
   }
@@ -50,7 +110,8 @@ int main(int argc, char** argv) {
   TestableConfiguration::installFromEnvironment();
 
   // A second start hands its corvane: addresses to the running instance and ends.
-  const QStringList urls = SingleInstance::urlsIn(argumentsOf(argc, argv));
+  const QStringList arguments = argumentsOf(argc, argv);
+  const QStringList urls = SingleInstance::urlsIn(arguments);
   SingleInstance instance;
   const SingleInstance::Role role = instance.claim(urls);
   switch (role) {
@@ -65,6 +126,10 @@ int main(int argc, char** argv) {
   if (!DisplayCheck::passes(argc, argv)) {
     return 1;
   }
+  // Before anything of the application can log, so that no line is lost to the default level.
+  AppDelegate::prepareLog(arguments);
+  // On the main thread, which its timer and its signal belong to, before any job can ask it.
+  OrderlyQuit::shared();
 
   // The linked PHP is read, and the login shell asked for its PATH, on workers while the
   // application starts; nothing waits for the one before the start-up's checks have passed, or
@@ -72,25 +137,5 @@ int main(int argc, char** argv) {
   PhpEnv::readInBackground();
   Jobs::run([] { ActiveShell::shared(); });
 
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Corvane"));
-  QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(PngImages::applicationIcon());
-  const TerminationSignals signals;
-  ApplicationSetup::installPlatformServices();
-
-  const std::shared_ptr<MainMenu> menu = MainMenu::start(ApplicationSetup::menuSeams());
-  // Its jobs may still run when the event loop ends, so it lives until the process ends.
-  static StartupSequence* const startup = new StartupSequence(ApplicationSetup::startupServices());
-  AppDelegate delegate(QApplication::arguments(), [] { startup->startup(); });
-  ApplicationSetup::reportMissingTray();
-
-  if (role == SingleInstance::Role::primary) {
-    instance.listen([&delegate](const QStringList& batch) { delegate.openUrls(batch); });
-  }
-  if (!urls.isEmpty()) {
-    delegate.openUrls(urls);  // held until the start-up is ready
-  }
-  QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
-  return QApplication::exec();
+  return runApplication(argc, argv, instance, role, urls);
 }

@@ -14,18 +14,9 @@
 
 namespace {
 
-// The log is set up before anything else is made, so the banner comes first.
 Log& preparedLog(const QStringList& arguments) {
-  Log& log = Log::shared();
-  log.setVerbosity(Log::Verbosity::info);
-  if (AppDelegate::asksForExtraVerbosity(arguments)) {
-    log.setVerbosity(Log::Verbosity::performance);
-    Log::info(QStringLiteral("Extra verbose mode has been activated."));
-  }
-  for (const QString& line : AppDelegate::banner()) {
-    Log::info(line);
-  }
-  return log;
+  AppDelegate::prepareLog(arguments);
+  return Log::shared();
 }
 
 void reportPermission(bool granted, const std::optional<QString>& error) {
@@ -47,6 +38,27 @@ AppDelegate::AppDelegate(const QStringList& arguments, StartupSequence startup)
       valet(Valet::shared()),
       logger(Log::shared()),
       startup(std::move(startup)) {
+}
+
+AppDelegate::AppDelegate(StartupSequence startup)
+    : state(App::shared()),
+      menu(ActiveMainMenu::shared()),
+      paths(Paths::shared()),
+      valet(Valet::shared()),
+      logger(Log::shared()),
+      startup(std::move(startup)) {
+}
+
+void AppDelegate::prepareLog(const QStringList& arguments) {
+  Log& log = Log::shared();
+  log.setVerbosity(Log::Verbosity::info);
+  if (asksForExtraVerbosity(arguments)) {
+    log.setVerbosity(Log::Verbosity::performance);
+    Log::info(QStringLiteral("Extra verbose mode has been activated."));
+  }
+  for (const QString& line : banner()) {
+    Log::info(line);
+  }
 }
 
 bool AppDelegate::asksForExtraVerbosity(const QStringList& arguments) {

@@ -29,9 +29,13 @@ public:
   // Sets the log to info (performance with "--v" among `arguments`), prints the banner and takes
   // the shared application state, status menu, paths and Valet model, making each that is new.
   AppDelegate(const QStringList& arguments, StartupSequence startup);
+  // The same, for a log that prepareLog has set up already, before anything else could log.
+  explicit AppDelegate(StartupSequence startup);
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
+  // Sets the log to info (performance with "--v" among `arguments`) and prints the banner.
+  static void prepareLog(const QStringList& arguments);
   // Only an argument that is exactly "--v" counts.
   static bool asksForExtraVerbosity(const QStringList& arguments);
   // The four lines printed at start: separator, title, "Version " and App::version(), separator.

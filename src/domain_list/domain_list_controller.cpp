@@ -182,6 +182,10 @@ std::unique_ptr<DomainListController>& sharedController() {
 
 }  // namespace
 
+void DomainListController::release() {
+  sharedController().reset();
+}
+
 DomainListController& DomainListController::shared() {
   auto& controller = sharedController();
   if (!controller) {

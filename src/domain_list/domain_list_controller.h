@@ -28,6 +28,8 @@ public:
   static DomainListController& show();
   // The list when it was ever made; nothing before the first show.
   static DomainListController* existing();
+  // Destroys the list and its window, when it was made: before the application object goes.
+  static void release();
 
   QString windowName() const override { return QStringLiteral("DomainList"); }
 

@@ -2,6 +2,7 @@
 
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
+#include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"
@@ -54,6 +55,15 @@ std::shared_ptr<MainMenu> MainMenu::start(MainMenuSeams seams) {
     connect(application, &QCoreApplication::aboutToQuit, application,
             [] { ActiveMainMenu::install(std::make_shared<DetachedMainMenu>()); });
   }
+  // While the quit waits for the work in hand the item shows why, and its menu stays shut.
+  connect(&OrderlyQuit::shared(), &OrderlyQuit::quitRequested, menu.get(), [menu = menu.get()] {
+    menu->applyIcon(menu->iconStateNow(true));
+    if (menu->installed) {
+      menu->installed->hide();
+    }
+  });
+  // The tray shows no item without a picture: the busy one is the first, as the start-up's.
+  menu->applyIcon(menu->iconStateNow(true));
   menu->tray.show();
   return menu;
 }
@@ -227,11 +237,13 @@ void MainMenu::popUp() {
   popUpAt(place.isValid() ? place.bottomLeft() : QCursor::pos());
 }
 
+// Until the start-up has built the menu (or once the application quits) there is nothing to open:
+// the busy image tells why.
 void MainMenu::popUpAt(const QPoint& position) {
-  if (!installed) {
-    rebuildNow();
+  if (!installed || OrderlyQuit::shared().hasBegun()) {
+    return;
   }
-  if (installed && !installed->isVisible()) {
+  if (!installed->isVisible()) {
     installed->popup(position);
   }
 }

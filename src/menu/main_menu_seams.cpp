@@ -6,13 +6,12 @@
 #include "app/warning_manager.h"
 #include "app/windows_protocol.h"
 #include "base/jobs/jobs.h"
+#include "base/jobs/orderly_quit.h"
 #include "domain_list/domain_list_controller.h"
 #include "domain_list/domain_list_window.h"
 #include "homebrew/services_manager.h"
 #include "php/active_php_installation.h"
 #include "valet/valet.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -65,6 +64,6 @@ MainMenuSeams MainMenuSeams::applicationDefaults() {
     Jobs::run([] { AppUpdateChecker().checkIfNewerVersionIsAvailable(false); });
   };
   seams.reloadDomainData = &reloadDomainsAfterSwitch;
-  seams.quit = [] { QCoreApplication::quit(); };
+  seams.quit = [] { OrderlyQuit::shared().request(QStringLiteral("quit chosen")); };
   return seams;
 }

@@ -5,6 +5,7 @@
 #include "app/valet_repair.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
+#include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings/preferences.h"
@@ -162,7 +163,7 @@ void MainMenu::showPlatformIssuesAlert() {
     if (seams.quit) {
       seams.quit();
     } else {
-      QCoreApplication::quit();
+      OrderlyQuit::shared().request(QStringLiteral("quit chosen in an alert"));
     }
     return;
   }

@@ -1,5 +1,6 @@
 #include "php/php_busy_claim.h"
 
+#include "base/jobs/orderly_quit.h"
 #include "php/php_env.h"
 
 PhpBusyClaim::PhpBusyClaim(PhpEnv& environment, Kind kind) {
@@ -10,6 +11,12 @@ PhpBusyClaim::PhpBusyClaim(PhpEnv& environment, Kind kind) {
   if (kind == Kind::relinksVersions) {
     bool expected = false;
     if (!busy.relinking.compare_exchange_strong(expected, true)) {
+      --busy.holders;
+      return;
+    }
+    // Once the application quits no relink begins; one that began is waited for.
+    if (!OrderlyQuit::shared().relinkMayBegin()) {
+      busy.relinking.store(false);
       --busy.holders;
       return;
     }
@@ -38,6 +45,7 @@ void PhpBusyClaim::release() {
   PhpEnv::Busy& busy = environment->isBusy;
   if (relinks) {
     busy.relinking.store(false);
+    OrderlyQuit::shared().relinkEnded();
   }
   --busy.holders;
   environment = nullptr;

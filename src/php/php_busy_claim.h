@@ -8,7 +8,8 @@ class PhpEnv;
 //
 // Operations that unlink and link versions (the global switch, a preset's switch, the Valet
 // repair, the start-up pool repair) take a relinking claim, and only one of those is granted at a
-// time: another one gets an empty claim and must leave the versions alone. A holding claim (a
+// time: another one gets an empty claim and must leave the versions alone. Once the application
+// quits, every relinking claim is refused, and the quit waits for the one held. A holding claim (a
 // background menu job, the Composer update) is always granted. The claim is released when it
 // ends, also when the work throws; an empty claim releases nothing.
 //

@@ -115,6 +115,20 @@ void BetterAlertDialog::closeWithResponse(int code) {
 void BetterAlertDialog::reject() {
 }
 
+int BetterAlertDialog::lastButtonResponse(const BetterAlertContent& alert) {
+  if (alert.shows(AlertButtonRole::tertiary)) {
+    return ModalResponse::thirdButton;
+  }
+  if (alert.shows(AlertButtonRole::secondary)) {
+    return ModalResponse::secondButton;
+  }
+  return ModalResponse::firstButton;
+}
+
+void BetterAlertDialog::closeAsByLastButton() {
+  done(lastButtonResponse(content));
+}
+
 QPoint BetterAlertDialog::placement(const QRect& visibleFrame, const QSize& window) {
   // The visible frame's own origin counts, so that the alert lands on the screen it belongs to
   // and below a menu bar at the top.

@@ -16,7 +16,7 @@ class QSpacerItem;
 class BetterAlertDialog : public QDialog, public BetterAlertVC {
   Q_OBJECT
 
- public:
+public:
   explicit BetterAlertDialog(BetterAlertContent alert, QWidget* parent = nullptr);
   ~BetterAlertDialog() override;
 
@@ -29,13 +29,19 @@ class BetterAlertDialog : public QDialog, public BetterAlertVC {
 
   QAbstractButton* button(AlertButtonRole role) const;
 
- public Q_SLOTS:
-  void reject() override;
+  // The response of the last button the alert shows (the tertiary, else the secondary, else the
+  // primary one), as if it had been pressed without an action of its own.
+  static int lastButtonResponse(const BetterAlertContent& alert);
 
- protected:
+public Q_SLOTS:
+  void reject() override;
+  // Ends the alert with lastButtonResponse, running no button's action.
+  void closeAsByLastButton();
+
+protected:
   void showEvent(QShowEvent* event) override;
 
- private:
+private:
   QPushButton* makeButton(AlertButtonRole role, const QString& objectName);
   void makeHelpStyle(QPushButton* button);
 

@@ -1,5 +1,6 @@
 #include "platform/qt_alert_presenter.h"
 
+#include "base/jobs/orderly_quit.h"
 #include "platform/better_alert_dialog.h"
 
 #include <QMessageBox>
@@ -21,8 +22,16 @@ QMessageBox::Icon iconFor(AlertStyle style) {
 
 }  // namespace
 
+// A quit closes the alert as its last button would, without that button's action, so the modal
+// run ends and whatever waits for it goes on to its end; once the quit has begun no alert shows.
 int QtAlertPresenter::showModal(const BetterAlertContent& alert) {
+  OrderlyQuit& quit = OrderlyQuit::shared();
+  if (quit.hasBegun()) {
+    return BetterAlertDialog::lastButtonResponse(alert);
+  }
   BetterAlertDialog dialog(alert);
+  QObject::connect(&quit, &OrderlyQuit::quitRequested, &dialog,
+                   &BetterAlertDialog::closeAsByLastButton);
   dialog.placeOnScreen();
   return dialog.exec();
 }

@@ -1,8 +1,8 @@
 #include "platform/termination_signals.h"
 
+#include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -27,7 +27,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     char signal = 0;
     if (read(pipeEnds[1], &signal, 1) == 1) {
       Log::info(QStringLiteral("Corvane was asked to quit (signal %1).").arg(int(signal)));
-      QCoreApplication::quit();
+      OrderlyQuit::shared().request(QStringLiteral("signal %1").arg(int(signal)));
     }
   });
   struct sigaction action = {};

@@ -4,9 +4,10 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGINT and SIGHUP into an orderly quit of the event loop, so a desktop session
-// that ends, a Ctrl-C in a terminal or a service manager stopping Corvane lets the settings be
-// written out and the status item be taken down instead of killing the process mid-write.
+// Turns SIGTERM, SIGINT and SIGHUP into the orderly quit (OrderlyQuit), so a desktop session that
+// ends, a Ctrl-C in a terminal or a service manager stopping Corvane lets the work in hand finish,
+// the settings be written out and the status item be taken down instead of killing the process
+// mid-write, whatever is on screen.
 class TerminationSignals : public QObject {
   Q_OBJECT
 

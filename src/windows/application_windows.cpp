@@ -50,3 +50,8 @@ void ApplicationWindows::install() {
   WarningSource::refreshSource() = evaluateWarnings;
   ActiveWindows::install(std::make_shared<ApplicationWindows>());
 }
+
+void ApplicationWindows::releaseAll() {
+  DomainListController::release();
+  ManagedWindows::releaseAll();
+}

@@ -14,4 +14,6 @@ public:
   // Puts the windows in place for the engine, and gives the warnings window its source: the
   // doctor's current list and a new evaluation.
   static void install();
+  // Destroys every window made so far, before the application object goes.
+  static void releaseAll();
 };

@@ -95,3 +95,9 @@ WarningsWindowController& WarningsWindowController::show() {
 WarningsWindowController* WarningsWindowController::existing() {
   return slot<WarningsWindowController>().get();
 }
+
+void ManagedWindows::releaseAll() {
+  slot<PreferencesWindowController>().reset();
+  slot<OnboardingWindowController>().reset();
+  slot<WarningsWindowController>().reset();
+}

@@ -56,3 +56,9 @@ public:
 
   WarningsWindowController();
 };
+
+namespace ManagedWindows {
+// Destroys the controllers made so far, and their windows with them: every widget must be gone
+// before the application object is. Main thread, once the event loop has ended.
+void releaseAll();
+}  // namespace ManagedWindows

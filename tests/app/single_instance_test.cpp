@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -27,8 +28,11 @@ const QString probe = QStringLiteral(CORVANE_SINGLE_INSTANCE_PROBE);
 // One start of the program (the probe stands in for it), read line by line.
 class Start {
 public:
-  explicit Start(const QStringList& arguments, const QString& program = probe) {
+  explicit Start(
+      const QStringList& arguments, const QString& program = probe,
+      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
   }
   ~Start() {
@@ -250,6 +254,36 @@ TEST_F(SingleInstanceTest, BatchTooLongIsNotSentAndTheStartFails) {
                   QStringLiteral(R"(["corvane://list"])"));
 }
 
+// What a peer that runs as another user gets: that user may not read the checkout (many home
+// folders are 0700), so the probe and the race detector's suppressions are copies in `folder`,
+// which the test opens to everyone.
+struct StrangersCopies {
+  QString probe;
+  QProcessEnvironment environment;
+};
+
+StrangersCopies copiesForAStranger(const QString& folder) {
+  StrangersCopies copies{folder + QStringLiteral("/probe"),
+                         QProcessEnvironment::systemEnvironment()};
+  EXPECT_TRUE(QFile::copy(probe, copies.probe));
+  ::chmod(QFile::encodeName(copies.probe).constData(), 0755);
+  QStringList options = copies.environment.value(QStringLiteral("TSAN_OPTIONS"))
+                            .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  for (QString& option : options) {
+    const QString key = QStringLiteral("suppressions=");
+    if (option.startsWith(key)) {
+      const QString copy = folder + QStringLiteral("/tsan.supp");
+      EXPECT_TRUE(QFile::copy(option.mid(key.size()), copy));
+      ::chmod(QFile::encodeName(copy).constData(), 0644);
+      option = key + copy;
+    }
+  }
+  if (!options.isEmpty()) {
+    copies.environment.insert(QStringLiteral("TSAN_OPTIONS"), options.join(QLatin1Char(':')));
+  }
+  return copies;
+}
+
 TEST_F(SingleInstanceTest, PeerOfAnotherUserIsRefused) {
   const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
   if (geteuid() != 0 || setpriv.isEmpty()) {
@@ -261,10 +295,12 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsRefused) {
   ::chmod(QFile::encodeName(folder).constData(), 0711);
   ::chmod(QFile::encodeName(socket).constData(), 0666);
   const QString message = messageFile(R"(["corvane://switch/8.1"])");
+  ::chmod(QFile::encodeName(message).constData(), 0644);
+  const StrangersCopies copies = copiesForAStranger(folder);
   Start stranger(
       {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-       QStringLiteral("--clear-groups"), probe, QStringLiteral("--send"), socket, message},
-      setpriv);
+       QStringLiteral("--clear-groups"), copies.probe, QStringLiteral("--send"), socket, message},
+      setpriv, copies.environment);
   EXPECT_EQ(stranger.exitCode(), 3) << stranger.output().toStdString();
   EXPECT_EQ(primary->lineStartingWith(QStringLiteral("[W] Refused")),
             QStringLiteral("[W] Refused a connection to the instance socket from user 65534."));

@@ -5,6 +5,11 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+#include <string>
+
+#include <signal.h>
+
 CorvaneProcess::CorvaneProcess(const QString& display, const QStringList& arguments) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   if (display.isEmpty()) {
@@ -33,6 +38,7 @@ QString CorvaneProcess::executable() {
 }
 
 void CorvaneProcess::readAvailable() {
+  errorOutput += QString::fromUtf8(process.readAllStandardError());
   pending += process.readAllStandardOutput();
   qsizetype end = 0;
   while ((end = pending.indexOf('\n')) >= 0) {
@@ -106,15 +112,49 @@ bool CorvaneProcess::running() const {
 }
 
 std::optional<int> CorvaneProcess::terminate() {
+  return endWith(SIGTERM);
+}
+
+std::optional<int> CorvaneProcess::endWith(int signal, std::chrono::milliseconds timeout) {
   if (running()) {
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    if (!waitUntil([this] { return !running(); }, timeout)) {
       process.kill();
       process.waitForFinished();
+      readAvailable();
       return std::nullopt;
     }
   }
   readAvailable();
   return process.exitStatus() == QProcess::NormalExit ? std::optional<int>(process.exitCode())
                                                       : std::optional<int>(-1);
+}
+
+testing::AssertionResult CorvaneProcess::endedCleanly(std::optional<int> status, int expected) {
+  readAvailable();
+  const auto failure = [this](const std::string& what) {
+    return testing::AssertionFailure() << what << "\n--- standard error:\n"
+                                       << errorOutput.toStdString() << "--- log (last lines):\n"
+                                       << log.mid(std::max<qsizetype>(0, log.size() - 15))
+                                              .join(QLatin1Char('\n'))
+                                              .toStdString();
+  };
+  if (!status) {
+    return failure("it did not end and was killed");
+  }
+  if (*status != expected) {
+    return failure("it ended with status " + std::to_string(*status) + " (-1: a crash), not " +
+                   std::to_string(expected));
+  }
+  for (const char* report : {"pure virtual method called", "Sanitizer",
+                             "runtime error:", "Segmentation fault", "terminate called"}) {
+    if (errorOutput.contains(QLatin1String(report))) {
+      return failure(std::string("its standard error holds \"") + report + "\"");
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult CorvaneProcess::quits(int signal, int expected) {
+  return endedCleanly(endWith(signal), expected);
 }

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <csignal>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -40,6 +44,20 @@ public:
   // Asks the process to end (SIGTERM) and waits for it; the exit status, or nothing when it had
   // to be killed.
   std::optional<int> terminate();
+  // Sends `signal` and waits up to `timeout` for the process to end; the exit status (-1 for a
+  // crash), or nothing when it had to be killed.
+  std::optional<int> endWith(int signal,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  // Whether the process ended as a quit should end it: by itself, with `expected` as its exit
+  // status, without "pure virtual method called", a sanitizer's report or a crash on its standard
+  // error. `status` is what terminate(), endWith() or waitForExit() returned.
+  testing::AssertionResult endedCleanly(std::optional<int> status, int expected = 0);
+  // Sends SIGTERM and checks the end as endedCleanly does.
+  testing::AssertionResult quits(int signal = SIGTERM, int expected = 0);
+
+  // What the process wrote to its standard error so far.
+  const QString& errors() const { return errorOutput; }
 
 private:
   void readAvailable();
@@ -48,4 +66,5 @@ private:
   QProcess process;
   QByteArray pending;
   QStringList log;
+  QString errorOutput;
 };

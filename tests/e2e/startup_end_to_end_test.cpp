@@ -1,4 +1,5 @@
 #include "corvane_process.h"
+#include "default_pools.h"
 #include "demonstration.h"
 #include "end_to_end_test.h"
 
@@ -58,16 +59,24 @@ TEST_F(StartupEndToEndTest, TheRealExecutableReachesReadyWithEveryCheckPassed) {
     EXPECT_GE(found, 0) << "not in order: " << line.toStdString();
     from = found < 0 ? from : found + 1;
   }
-  corvane.terminate();
+  EXPECT_TRUE(corvane.quits());
+  EXPECT_FALSE(corvane.errors().contains(QStringLiteral("No Icon set")) ||
+               corvane.lines().join(QLatin1Char('\n')).contains(QStringLiteral("No Icon set")))
+      << "the status item was shown before it had a picture";
 }
 
-// Ending the application while it repairs a default pool would leave PHP unlinked; a machine it
-// has repaired before has none.
-void moveDefaultPoolsAside() {
-  for (const auto& version : FakeHomebrew::versions()) {
-    const QString pool = FakeHomebrew::etcPath(version.majorMinor) + QStringLiteral("/php-fpm.d/");
-    QFile::rename(pool + QStringLiteral("www.conf"),
-                  pool + QStringLiteral("www.conf.disabled-by-corvane"));
+// Every widget goes before the application object, whichever signal ends it.
+TEST_F(StartupEndToEndTest, EachTerminationSignalEndsItCleanlyWithTheOnboardingWindowOpen) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    moveDefaultPoolsAside();
+    CorvaneProcess corvane;
+    ASSERT_TRUE(corvane.waitForLine(QStringLiteral("Should present the first launch screen!")));
+    corvane.waitForLine(QStringLiteral("(never)"), std::chrono::milliseconds(300));
+
+    EXPECT_TRUE(corvane.quits(signal));
+    ASSERT_TRUE(FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20)));
+    FakeHomebrew::reset();
   }
 }
 
@@ -76,14 +85,14 @@ TEST_F(StartupEndToEndTest, TheSecondLaunchCountsAgainWithoutTheOnboarding) {
   {
     CorvaneProcess first;
     ASSERT_TRUE(first.waitForLine(ready));
-    first.terminate();
+    EXPECT_TRUE(first.quits());
   }
   ASSERT_TRUE(FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20)));
   CorvaneProcess second;
   ASSERT_TRUE(second.waitForLine(ready, std::chrono::seconds(20)))
       << second.lines().join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(second.lines().contains(QStringLiteral("Should present the first launch screen!")));
-  second.terminate();
+  EXPECT_TRUE(second.quits());
 }
 
 void remove(const QString& path) {
@@ -122,7 +131,7 @@ TEST_P(FailingStartupEndToEndTest, StopsAtTheBrokenCheckAndWaitsInItsAlert) {
   EXPECT_FALSE(corvane.waitForLine(ready, std::chrono::milliseconds(500)));
   EXPECT_TRUE(corvane.running());
   EXPECT_EQ(corvane.checkLines(), expected);
-  corvane.terminate();
+  EXPECT_TRUE(corvane.quits());
 }
 
 QString prefixPath(const char* relative) {
@@ -206,11 +215,16 @@ TEST_F(StartupEndToEndTest, TheDemonstrationSandboxStartsWithItsVersionsSitesAnd
       "The PHP versions that were detected are: [\"8.4\", \"8.3\", \"8.2\", \"8.1\", "
       "\"7.4\"]")));
   EXPECT_TRUE(log.contains(QStringLiteral("12 sites & 3 proxies have been scanned.")));
+  // The configuration is read while the application starts, before its log could be set.
+  EXPECT_TRUE(log.contains(QStringLiteral(
+      "A custom ~/.config/corvane/config.json file was found. Attempting to parse...")));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("The ~/.config/corvane/config.json file was successfully parsed.")));
   EXPECT_TRUE(log.contains(QStringLiteral("There are 2 custom presets.")));
   EXPECT_TRUE(log.contains(QStringLiteral("There are custom services: [\"mailpit\"]")));
   EXPECT_TRUE(log.filter(QStringLiteral("A default `www.conf` file was found")).isEmpty())
       << "the demonstration's pools are set up already";
-  corvane.terminate();
+  EXPECT_TRUE(corvane.quits());
 }
 
 }  // namespace
@@ -225,7 +239,7 @@ TEST_F(StartupEndToEndTest, AConfigurationFileThatIsNoJsonIsReportedAndTheStartG
   ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(corvane.lines().contains(QStringLiteral(
       "[W] The ~/.config/corvane/config.json file seems to be missing or malformed.")));
-  corvane.terminate();
+  EXPECT_TRUE(corvane.quits());
 }
 
 }  // namespace

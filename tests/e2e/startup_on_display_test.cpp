@@ -1,9 +1,11 @@
 #include "corvane_process.h"
+#include "default_pools.h"
 #include "end_to_end_test.h"
 #include "virtual_display.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -69,7 +71,7 @@ TEST_F(StartupOnDisplayTest, TheMissingHomebrewAlertsQuitButtonEndsWithStatusOne
 
   answerAlert({QStringLiteral("Return")});
 
-  EXPECT_EQ(app.waitForExit(), 1);
+  EXPECT_TRUE(app.endedCleanly(app.waitForExit(), 1));
   EXPECT_EQ(app.lines().last(), QStringLiteral("[FAIL] `/usr/local/bin/brew` exists"))
       << "nothing is printed once the process ends";
 }
@@ -82,7 +84,7 @@ TEST_F(StartupOnDisplayTest, CloseOnTheCannotStartAlertEndsWithStatusOne) {
   const QString checkAlert = answerAlert({QStringLiteral("Return")});
   answerAlert({QStringLiteral("shift+Tab"), QStringLiteral("Return")}, {checkAlert});
 
-  EXPECT_EQ(app.waitForExit(), 1);
+  EXPECT_TRUE(app.endedCleanly(app.waitForExit(), 1));
   EXPECT_EQ(app.lines().last(), QStringLiteral("[FAIL] `/usr/local/bin/php` exists"));
 }
 
@@ -101,13 +103,60 @@ TEST_F(StartupOnDisplayTest, RetryAfterTheFaultIsMendedRunsThePassedSequenceOnce
   EXPECT_EQ(app.lines().count(QStringLiteral("[FAIL] `/usr/local/bin/php` exists")), 1);
   EXPECT_EQ(app.lines().count(QStringLiteral("Should present the first launch screen!")), 1);
   EXPECT_EQ(app.lines().count(QStringLiteral("[OK] valet version is supported")), 1);
-  app.terminate();
+  EXPECT_TRUE(app.quits());
+}
+
+// A termination signal ends the application whatever waits on screen: the alert is closed as by
+// its last button, and no cannot-start alert follows it.
+TEST_F(StartupOnDisplayTest, ASignalEndsCorvaneWhileAnAlertWaits) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    FakeHomebrew::unlinkAll();
+    CorvaneProcess& app = start();
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("[FAIL] `/usr/local/bin/php` exists")));
+    ASSERT_TRUE(display->waitForNewWindow(app.pid(), {})) << "no alert appeared";
+
+    EXPECT_TRUE(app.quits(signal));
+    EXPECT_EQ(display->windowsOf(app.pid()), QStringList());
+  }
 }
 
 class StartupInTrayTest : public StartupOnDisplayTest {
 protected:
   bool withTray() const override { return true; }
+
+  // The status item's window (the tray's small one), once the start-up is ready.
+  std::optional<QString> readyIcon(CorvaneProcess& app) {
+    EXPECT_TRUE(app.waitForLine(ready));
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      for (const QString& window : display->windowsOf(app.pid())) {
+        const QString size = display->sizeOf(window);
+        if (!size.isEmpty() && size.section(QLatin1Char('x'), 0, 0).toInt() <= 64) {
+          return window;
+        }
+      }
+      QThread::msleep(50);
+    }
+    return std::nullopt;
+  }
 };
+
+// Quit is the menu's last entry; the onboarding window of the first launch is open meanwhile.
+TEST_F(StartupInTrayTest, TheMenusQuitEndsWithStatusZeroWhileAWindowIsOpen) {
+  moveDefaultPoolsAside();  // a busy menu offers no Quit
+  CorvaneProcess& app = start();
+  const auto icon = readyIcon(app);
+  ASSERT_TRUE(icon) << "no tray icon";
+  ASSERT_TRUE(display->waitForNewWindow(app.pid(), {*icon})) << "no onboarding window";
+
+  ASSERT_TRUE(display->click(*icon));
+  QThread::msleep(400);  // the menu opens
+  ASSERT_TRUE(display->typeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
+
+  EXPECT_TRUE(app.endedCleanly(app.waitForExit()));
+  EXPECT_TRUE(app.lines().contains(QStringLiteral("The work in hand has ended: Corvane quits.")))
+      << app.lines().join(QLatin1Char('\n')).toStdString();
+}
 
 // Needs the status menu's tray icon; a build without it skips.
 TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
@@ -115,7 +164,7 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
   ASSERT_TRUE(app.waitForLine(ready));
   const auto icon = display->waitForNewWindow(app.pid(), {}, 3000);
   if (!icon) {
-    app.terminate();
+    EXPECT_TRUE(app.quits());
     GTEST_SKIP() << "Corvane shows no tray icon: the status menu is not part of this build";
   }
   const QString screen = FakeHomebrew::home() + QStringLiteral("/screen.png");
@@ -132,12 +181,14 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
 
   FakeHomebrew::clearCalls();
   CorvaneProcess second(display->name(), {QStringLiteral("corvane://switch/php/8.1")});
-  if (!second.waitForExit(std::chrono::seconds(5))) {
+  const auto delivered = second.waitForExit(std::chrono::seconds(5));
+  if (!delivered) {
     second.terminate();
-    app.terminate();
+    EXPECT_TRUE(app.quits());
     GTEST_SKIP() << "a second corvane does not hand its URL over: the single-instance hand-over "
                     "is not part of this build";
   }
+  EXPECT_TRUE(second.endedCleanly(delivered));
   const auto switched = [] { return FakeHomebrew::linkedVersion() == QStringLiteral("8.1"); };
   for (int waited = 0; waited < 200 && !switched(); ++waited) {
     app.waitForLine(QStringLiteral("(never)"), std::chrono::milliseconds(100));
@@ -145,7 +196,7 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
   EXPECT_TRUE(switched());
   EXPECT_TRUE(
       FakeHomebrew::callTexts().contains(QStringLiteral("brew link php@8.1 --overwrite --force")));
-  app.terminate();
+  EXPECT_TRUE(app.quits());
 }
 
 }  // namespace

@@ -147,6 +147,30 @@ bool VirtualDisplay::pressKeys(const QString& window, const QStringList& keys) c
   return ok;
 }
 
+QString VirtualDisplay::sizeOf(const QString& window) const {
+  const QString answer =
+      run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+  const qsizetype at = answer.indexOf(QLatin1String("Geometry: "));
+  return at < 0 ? QString() : answer.mid(at + 10).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+bool VirtualDisplay::click(const QString& window) const {
+  bool ok = false;
+  run(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
+       QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("1")},
+      &ok);
+  return ok;
+}
+
+bool VirtualDisplay::typeKeys(const QStringList& keys) const {
+  bool ok = false;
+  run(QStringLiteral("xdotool"),
+      QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + keys,
+      &ok);
+  return ok;
+}
+
 bool VirtualDisplay::screenshot(const QString& path) const {
   bool ok = false;
   run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, &ok);

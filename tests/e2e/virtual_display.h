@@ -29,6 +29,12 @@ public:
                                           int timeoutMilliseconds = 10000) const;
   // Focuses the window and types the keys ("Return", "shift+Tab") one after another.
   bool pressKeys(const QString& window, const QStringList& keys) const;
+  // The size of a window, as "24x32"; empty when it has none.
+  QString sizeOf(const QString& window) const;
+  // Clicks the first mouse button in the window, a few pixels in from its top left corner.
+  bool click(const QString& window) const;
+  // Types the keys to whatever has the keyboard now (an open menu holds it).
+  bool typeKeys(const QStringList& keys) const;
   // Saves the whole screen as PNG.
   bool screenshot(const QString& path) const;
 

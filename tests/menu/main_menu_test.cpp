@@ -174,11 +174,23 @@ TEST_F(MainMenuScheduling, OpeningWithoutAHotkeySeamStillReloadsTheServices) {
   MainMenuSeams bare = seams();
   bare.setHotkeyPaused = nullptr;
   MainMenu plain(*php, Preferences::shared(), bare, menu_outline::keyLocalizer());
-  plain.popUpAt(QPoint(0, 0));  // builds the menu at once when none is there yet
+  plain.rebuildMenu();
+  drain();
+  plain.popUpAt(QPoint(0, 0));
   ASSERT_NE(plain.menu(), nullptr);
   EXPECT_TRUE(plain.isMenuOpen());
   plain.menu()->hide();
   EXPECT_TRUE(pumpEventsUntil([this] { return serviceReloads.load() == 1; }));
+  EXPECT_TRUE(hotkeyPauses.empty());
+}
+
+// Until the start-up builds the menu there is none to open, by a click or by the hotkey.
+TEST_F(MainMenuScheduling, BeforeTheFirstBuildNeitherAClickNorTheHotkeyOpensAnything) {
+  Q_EMIT menu->statusItem().activated(QSystemTrayIcon::Trigger);
+  menu->openMenuFromHotkey();
+  drain();
+  EXPECT_EQ(menu->menu(), nullptr);
+  EXPECT_FALSE(menu->isMenuOpen());
   EXPECT_TRUE(hotkeyPauses.empty());
 }
 

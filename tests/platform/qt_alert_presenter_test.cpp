@@ -41,7 +41,7 @@ QAbstractButton* buttonOf(QWidget& dialog, Role role) {
 }
 
 class QtAlertPresenterTest : public testing::Test {
- protected:
+protected:
   // Shows the alert and hands it to `answer` once it is up. An alert that is still open after a
   // generous while is ended with `stillOpen`, so a broken test fails instead of hanging.
   int showAnswering(const BetterAlert& alert,
@@ -126,6 +126,31 @@ TEST_F(QtAlertPresenterTest, OnlyTheButtonsEndTheAlert) {
                                      });
   EXPECT_EQ(helpRuns, 1);
   EXPECT_EQ(response, ModalResponse::secondButton);
+}
+
+// A quit closes the alert as its last button would, and runs none of the actions.
+TEST_F(QtAlertPresenterTest, AQuitClosesTheAlertAsByItsLastButtonWithoutItsAction) {
+  int actions = 0;
+  const auto counting = [&actions](BetterAlertVC& alert) {
+    ++actions;
+    alert.closeWithResponse(7);
+  };
+  const std::pair<BetterAlert, int> cases[] = {
+      {BetterAlert().withInformation("alert.t", "alert.s").withPrimary("alert.a", counting),
+       ModalResponse::firstButton},
+      {BetterAlert()
+           .withInformation("alert.t", "alert.s")
+           .withPrimary("alert.a", counting)
+           .withSecondary("alert.b", counting),
+       ModalResponse::secondButton},
+      {threeButtons(counting), ModalResponse::thirdButton},
+  };
+  for (const auto& [alert, expected] : cases) {
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(showAnswering(alert, [](BetterAlertDialog& dialog) { dialog.closeAsByLastButton(); }),
+              expected);
+  }
+  EXPECT_EQ(actions, 0);
 }
 
 TEST_F(QtAlertPresenterTest, AFirstButtonAloneHidesTheOthersAndAnEmptyDescription) {
@@ -214,7 +239,7 @@ TEST_F(QtAlertPresenterTest, TheShownAlertStandsWhereThePlacementSays) {
 }
 
 class QtSheetTest : public QtAlertPresenterTest {
- protected:
+protected:
   QMessageBox* sheetOn(QWidget& window) {
     const auto boxes = window.findChildren<QMessageBox*>();
     return boxes.size() == 1 ? boxes.front() : nullptr;

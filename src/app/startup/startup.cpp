@@ -5,6 +5,7 @@
 #include "base/alerts/better_alert.h"
 #include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
+#include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/platform_dialect.h"
@@ -177,6 +178,10 @@ bool Startup::checkEnvironment() const {
   Log::info(QStringLiteral("[ARCH] The user is running Corvane with the architecture: ") +
             App::architecture());
   for (const auto& environmentCheck : list) {
+    // A quit stops the checks between two of them; the run has then not passed.
+    if (OrderlyQuit::shared().hasBegun()) {
+      return false;
+    }
     if (environmentCheck.command()) {
       Log::info(QStringLiteral("[FAIL] ") + environmentCheck.name);
       Jobs::onMainThreadAndWait([this, &environmentCheck] { showFailureAlert(environmentCheck); });

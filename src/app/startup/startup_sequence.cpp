@@ -6,6 +6,7 @@
 #include "app/startup/startup.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
+#include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/preferences.h"
@@ -21,12 +22,26 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
+
+// Between two steps: once the application quits the sequence goes no further, so it ends where
+// nothing is half done and the quit does not wait for the steps that remain.
+struct StoppedForQuit : std::runtime_error {
+  StoppedForQuit() : std::runtime_error("Corvane is quitting.") {}
+};
+
+void stopIfQuitting() {
+  if (OrderlyQuit::shared().hasBegun()) {
+    throw StoppedForQuit();
+  }
+}
 
 // A step that belongs to the main thread: handed there, and awaited before the next step.
 template <class Step>
 void onMain(Step step) {
+  stopIfQuitting();
   Jobs::onMainThreadAndWait(std::move(step));
 }
 
@@ -92,6 +107,8 @@ std::shared_future<void> StartupSequence::startup() {
   latest = Jobs::run([this, environment] {
              try {
                run(*environment);
+             } catch (const StoppedForQuit&) {
+               Log::info(QStringLiteral("The start-up stopped: Corvane is quitting."));
              } catch (const std::exception& error) {
                Log::error(QStringLiteral("The start-up ended early: ") +
                           QString::fromUtf8(error.what()));
@@ -106,8 +123,11 @@ bool StartupSequence::refreshTimerRunning() const {
 
 void StartupSequence::run(EnvironmentManager& environment) {
   environment.process();
+  stopIfQuitting();
   const Startup startup(services.exitProcess);
-  if (startup.checkEnvironment()) {
+  const bool passed = startup.checkEnvironment();
+  stopIfQuitting();
+  if (passed) {
     onEnvironmentPass();
   } else {
     onEnvironmentFail();
@@ -117,10 +137,12 @@ void StartupSequence::run(EnvironmentManager& environment) {
 void StartupSequence::onEnvironmentPass() {
   // The custom services, applications and presets are read below: never half-loaded.
   Preferences::shared().waitForCustomPreferences();
+  stopIfQuitting();
   PhpEnv::shared().determinePhpAlias();
   logHomebrewFacts();
   onMain([] { Valet::shared().validateVersion(); });
   PhpEnv::shared().detectPhpVersions();
+  stopIfQuitting();
   checkPhpAliasConflict();
   onMain(refreshMenu);
   onMain(checkPhpFpm);
@@ -129,15 +151,18 @@ void StartupSequence::onEnvironmentPass() {
     Log::info(QStringLiteral("Setting up watchers..."));
     services.updatePhpConfigWatcher(false);
   });
+  stopIfQuitting();
   detectApplications();
   PresetHelper::loadRollbackPreset();
   onMain(services.loadGlobalHotkey);
+  stopIfQuitting();
   loadValet();
   onMain(repairPhpFpmPools);
   onMain([] { Valet::shared().notifyAboutUnsupportedTLD(); });
   onMain(logServiceCount);
   startRefreshTimer();
   onMain([this] { countLaunch(); });
+  stopIfQuitting();
   services.checkForUpdates();
   onMain(services.evaluateLastLinkedPhpVersion);
   Log::info(QStringLiteral("Corvane is ready to serve!"));

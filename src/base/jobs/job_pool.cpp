@@ -13,6 +13,10 @@ JobPool::JobPool(std::chrono::milliseconds idleTimeout, int workerLimit)
 }
 
 JobPool::~JobPool() {
+  shutDown();
+}
+
+void JobPool::shutDown() {
   std::deque<Task> dropped;
   std::map<std::thread::id, std::thread> remaining;
   {
@@ -49,9 +53,22 @@ JobPool* JobPool::current() {
   return currentPool;
 }
 
-void JobPool::submit(Task task, JobPriority priority) {
+void JobPool::refuseOutsideWork() {
   const std::lock_guard lock(mutex);
-  if (stopping.load()) {
+  outsideWorkRefused = true;
+}
+
+int JobPool::unfinishedJobs() const {
+  const std::lock_guard lock(mutex);
+  return running + static_cast<int>(urgent.size() + background.size());
+}
+
+void JobPool::submit(Task task, JobPriority priority) {
+  std::unique_lock lock(mutex);
+  if (stopping.load() || (outsideWorkRefused && currentPool != this)) {
+    // The task goes outside the lock: its captures may break promises that wake other jobs.
+    lock.unlock();
+    task = nullptr;
     return;
   }
   auto& queue = priority == JobPriority::userInitiated ? urgent : background;
@@ -98,10 +115,12 @@ void JobPool::work() {
   std::unique_lock lock(mutex);
   Task task;
   while (waitForTask(lock, task)) {
+    ++running;
     lock.unlock();
     task();
     task = nullptr;
     lock.lock();
+    --running;
   }
   if (!stopping.load()) {
     ended.push_back(std::this_thread::get_id());

@@ -20,10 +20,12 @@ enum class JobPriority { userInitiated, utility };
 // past the limit too, so a job waiting on jobs it started itself never waits on a full pool: the
 // pool cannot deadlock. Idle workers end after `idleTimeout`.
 //
-// On destruction queued jobs are dropped (their futures report a broken promise) and running
-// jobs are waited for.
+// On shutDown (and destruction) queued jobs are dropped (their futures report a broken promise)
+// and running jobs are waited for. Before that, an application that is ending can refuse work
+// from outside: jobs that run may still start the jobs they wait for, so each can finish, but
+// nothing new begins.
 class JobPool {
- public:
+public:
   using Task = std::function<void()>;
 
   explicit JobPool(std::chrono::milliseconds idleTimeout = std::chrono::seconds(2),
@@ -41,8 +43,18 @@ class JobPool {
   // Queues `task`. Tasks must not throw; after shutdown has begun they are dropped unrun.
   void submit(Task task, JobPriority priority = JobPriority::utility);
 
-  // True once destruction has begun; jobs that wait for something outside the pool watch it.
+  // True once shutdown has begun; jobs that wait for something outside the pool watch it.
   bool isStopping() const { return stopping.load(); }
+
+  // From now on a task submitted by a thread that is not one of this pool's workers is dropped
+  // unrun; the tasks of running jobs are still taken.
+  void refuseOutsideWork();
+  // Jobs queued or running right now.
+  int unfinishedJobs() const;
+
+  // Drops the queued tasks and joins every worker, after the running tasks have returned. A
+  // second call does nothing.
+  void shutDown();
 
   // Workers alive right now (busy or idle).
   int workerCount() const;
@@ -50,7 +62,7 @@ class JobPool {
   // About one worker per core, and never fewer than four.
   static int defaultWorkerLimit();
 
- private:
+private:
   void work();
   bool waitForTask(std::unique_lock<std::mutex>& lock, Task& task);
   void startWorker();
@@ -65,5 +77,7 @@ class JobPool {
   std::map<std::thread::id, std::thread> workers;
   std::vector<std::thread::id> ended;
   int idle = 0;
+  int running = 0;
+  bool outsideWorkRefused = false;
   std::atomic<bool> stopping{false};
 };

@@ -53,6 +53,14 @@ void makeMainThreadQueueReceiver() {
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(makeMainThreadQueueReceiver)
 
+void MainThreadQueue::dropPending() {
+  std::deque<std::function<void()>> dropped;
+  {
+    const std::lock_guard lock(mutex);
+    dropped.swap(pending);
+  }
+}
+
 void MainThreadQueue::runNext() {
   std::function<void()> call;
   {

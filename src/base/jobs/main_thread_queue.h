@@ -23,6 +23,10 @@ public:
   // on the main thread. Calling it again does nothing.
   static void makeReceiver();
 
+  // Drops the calls still waiting, unrun; once the event loop has ended and the workers have
+  // been joined, so that what they hold goes before the application object does. Main thread.
+  static void dropPending();
+
 private:
   MainThreadQueue() = default;
   static MainThreadQueue* receiverFor(QObject* application);

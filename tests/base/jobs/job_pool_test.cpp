@@ -145,4 +145,50 @@ TEST(JobPoolTest, JobWaitingOnTheMainThreadLetsGoWhenThePoolShutsDown) {
   QCoreApplication::processEvents();  // the late call runs harmlessly
 }
 
+// An application that quits refuses new work, but a job that runs may still start and wait for
+// the jobs it needs, so it can finish.
+TEST(JobPoolTest, RefusedOutsideWorkLeavesTheChildJobsOfRunningJobs) {
+  JobPool pool;
+  std::promise<void> refused;
+  std::shared_future<void> closed = refused.get_future().share();
+  std::atomic<bool> childRan{false};
+  std::atomic<bool> parentDone{false};
+  pool.submit([&] {
+    closed.wait();
+    std::promise<void> child;
+    auto childDone = child.get_future();
+    pool.submit([&childRan, &child] {
+      childRan = true;
+      child.set_value();
+    });
+    childDone.wait();
+    parentDone = true;
+  });
+  pool.refuseOutsideWork();
+  std::atomic<bool> outsideRan{false};
+  auto dropped = std::make_shared<std::promise<void>>();
+  auto broken = dropped->get_future();
+  pool.submit([&outsideRan, promise = std::move(dropped)] {
+    outsideRan = true;
+    promise->set_value();
+  });
+  EXPECT_THROW(broken.get(), std::future_error) << "the refused task is dropped at once";
+  refused.set_value();
+  EXPECT_TRUE(pumpEventsUntil([&] { return parentDone.load() && pool.unfinishedJobs() == 0; }));
+  EXPECT_TRUE(childRan);
+  EXPECT_FALSE(outsideRan);
+}
+
+TEST(JobPoolTest, CountsQueuedAndRunningJobsAsUnfinished) {
+  JobPool pool;
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  EXPECT_EQ(pool.unfinishedJobs(), 0);
+  pool.submit([opened] { opened.wait(); });
+  pool.submit([opened] { opened.wait(); });
+  EXPECT_EQ(pool.unfinishedJobs(), 2);
+  gate.set_value();
+  EXPECT_TRUE(pumpEventsUntil([&] { return pool.unfinishedJobs() == 0; }));
+}
+
 }  // namespace
