@@ -284,13 +284,13 @@ TEST_P(QuitDuringAPresetTest, EndsWithStatusZeroAndOneLinkedPhpWhateverTheMoment
   QThread::msleep(300);
   ASSERT_TRUE(display->click(*icon));
   QThread::msleep(400);
-  // The presets are the sixth entry from the bottom; the second of them changes the version.
+  // The presets are the sixth entry from the bottom; the second of them changes the version. The
+  // submenu opens on its first preset: its heading is no entry the keys stop on.
   ASSERT_TRUE(display->typeKeys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
                                  QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
                                  QStringLiteral("Right")}));
   QThread::msleep(300);
-  ASSERT_TRUE(display->typeKeys(
-      {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+  ASSERT_TRUE(display->typeKeys({QStringLiteral("Down"), QStringLiteral("Return")}));
   waitForDrawnMoment(corvane, presetMilestones(), draw);
 
   EXPECT_TRUE(corvane.endedCleanly(corvane.endWith(run.signal, endBound)));
