@@ -254,19 +254,6 @@ protected:
     QuitEndToEndTest::TearDown();
   }
 
-  std::optional<QString> iconOf(CorvaneProcess& corvane) {
-    for (int attempt = 0; attempt < 60; ++attempt) {
-      for (const QString& window : display->windowsOf(corvane.pid())) {
-        const QString size = display->sizeOf(window);
-        if (!size.isEmpty() && size.section(QLatin1Char('x'), 0, 0).toInt() <= 64) {
-          return window;
-        }
-      }
-      QThread::msleep(50);
-    }
-    return std::nullopt;
-  }
-
   std::unique_ptr<VirtualDisplay> display;
 };
 
@@ -279,7 +266,7 @@ TEST_P(QuitDuringAPresetTest, EndsWithStatusZeroAndOneLinkedPhpWhateverTheMoment
 
   CorvaneProcess corvane(display->name());
   ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
-  const auto icon = iconOf(corvane);
+  const auto icon = display->trayIconOf(corvane.pid());
   ASSERT_TRUE(icon) << "no tray icon";
   QThread::msleep(300);
   ASSERT_TRUE(display->click(*icon));

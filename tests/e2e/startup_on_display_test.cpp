@@ -128,16 +128,7 @@ protected:
   // The status item's window (the tray's small one), once the start-up is ready.
   std::optional<QString> readyIcon(CorvaneProcess& app) {
     EXPECT_TRUE(app.waitForLine(ready));
-    for (int attempt = 0; attempt < 60; ++attempt) {
-      for (const QString& window : display->windowsOf(app.pid())) {
-        const QString size = display->sizeOf(window);
-        if (!size.isEmpty() && size.section(QLatin1Char('x'), 0, 0).toInt() <= 64) {
-          return window;
-        }
-      }
-      QThread::msleep(50);
-    }
-    return std::nullopt;
+    return display->trayIconOf(app.pid());
   }
 };
 

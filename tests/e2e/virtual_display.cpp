@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <chrono>
 #include <csignal>
@@ -175,4 +176,17 @@ bool VirtualDisplay::screenshot(const QString& path) const {
   bool ok = false;
   run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, &ok);
   return ok;
+}
+
+std::optional<QString> VirtualDisplay::trayIconOf(qint64 pid) const {
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    for (const QString& window : windowsOf(pid)) {
+      const QString size = sizeOf(window);
+      if (!size.isEmpty() && size.section(QLatin1Char('x'), 0, 0).toInt() <= 64) {
+        return window;
+      }
+    }
+    QThread::msleep(50);
+  }
+  return std::nullopt;
 }

@@ -29,6 +29,8 @@ public:
                                           int timeoutMilliseconds = 10000) const;
   // Focuses the window and types the keys ("Return", "shift+Tab") one after another.
   bool pressKeys(const QString& window, const QStringList& keys) const;
+  // The process's status item: its small window in the tray, waited for up to three seconds.
+  std::optional<QString> trayIconOf(qint64 pid) const;
   // The size of a window, as "24x32"; empty when it has none.
   QString sizeOf(const QString& window) const;
   // Clicks the first mouse button in the window, a few pixels in from its top left corner.
