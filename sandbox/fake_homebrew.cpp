@@ -135,6 +135,47 @@ void readFakeScripts() {
   }
 }
 
+// The sanitizers' suppression files that their options name, read before the tmpfs covers /tmp
+// for the same reason: the sanitized programs started inside would fail to read them and end.
+struct SanitizerSuppressions {
+  QByteArray variable;
+  QByteArray text;
+};
+
+std::vector<SanitizerSuppressions>& sanitizerSuppressions() {
+  static std::vector<SanitizerSuppressions> files;
+  return files;
+}
+
+void readSanitizerSuppressions() {
+  for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    for (const QByteArray& option : qgetenv(variable).split(':')) {
+      if (option.startsWith("suppressions=")) {
+        const QString path = QFile::decodeName(option.mid(int(sizeof("suppressions=")) - 1));
+        sanitizerSuppressions().push_back({variable, readFile(path)});
+      }
+    }
+  }
+}
+
+// Writes the copies inside the namespace's /tmp and points the options at them.
+void placeSanitizerSuppressions() {
+  for (const SanitizerSuppressions& file : sanitizerSuppressions()) {
+    const QByteArray copy = "/tmp/" + file.variable.toLower() + ".supp";
+    QFile out(QFile::decodeName(copy));
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.text) != file.text.size()) {
+      continue;
+    }
+    QList<QByteArray> options = qgetenv(file.variable.constData()).split(':');
+    for (QByteArray& option : options) {
+      if (option.startsWith("suppressions=")) {
+        option = "suppressions=" + copy;
+      }
+    }
+    setenv(file.variable.constData(), options.join(':').constData(), 1);
+  }
+}
+
 // A script of tests/e2e/fake_homebrew with its placeholders filled in.
 QByteArray script(const QString& name, const QHash<QString, QString>& values) {
   QString text = QString::fromUtf8(fakeScripts().value(name));
@@ -478,6 +519,7 @@ void FakeHomebrew::enterSandbox(const QStringList& programs) {
     return;
   }
   readFakeScripts();
+  readSanitizerSuppressions();
   startFolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (unshare(CLONE_NEWNS) != 0) {
     reasonNotAvailable = errorText("unshare(CLONE_NEWNS)");
@@ -494,6 +536,7 @@ void FakeHomebrew::enterSandbox(const QStringList& programs) {
       return;
     }
   }
+  placeSanitizerSuppressions();
   // An /etc of the namespace's own, so the sudo rules the start-up reads can be written.
   const QByteArray upper = QByteArray(etcOverlayPath) + "/upper";
   const QByteArray work = QByteArray(etcOverlayPath) + "/work";
