@@ -58,17 +58,19 @@ QLabel* symbol(const char* glyph, const QColor& colour, QWidget* parent) {
 }
 
 // The tour's own scrolling area: no frame, the window's background, no sideways scrolling.
-QScrollArea* tourArea(QWidget* content, QWidget* parent) {
+// It takes the tour's place in `layout` first: moved into the area before, the tour would leave
+// the layout on its own.
+void scrollInArea(QWidget* content, QLayout* layout, QWidget* parent) {
   auto* area = new QScrollArea(parent);
   area->setObjectName(QStringLiteral("tourArea"));
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setWidgetResizable(true);
   area->setBackgroundRole(QPalette::Window);
+  delete layout->replaceWidget(content, area);
   content->setAutoFillBackground(false);
   area->setWidget(content);
   area->viewport()->setAutoFillBackground(false);
-  return area;
 }
 
 }  // namespace
@@ -169,9 +171,14 @@ OnboardingWindow::OnboardingWindow(TextOf text, QWidget* parent)
   layout->setSpacing(5);
   layout->addLayout(header);
   layout->addSpacing(5);
-  layout->addWidget(tourArea(tourContent, this), 1);
+  layout->addWidget(tourContent, 1);
   layout->addSpacing(5);
   layout->addLayout(closing);
+  // A scroll area and its bars cost memory as long as the window lives: only a tour that does
+  // not fit gets one.
+  if (layout->totalHeightForWidth(width()) > height()) {
+    scrollInArea(tourContent, layout, this);
+  }
 }
 
 void OnboardingWindow::hideEvent(QHideEvent* event) {

@@ -209,10 +209,8 @@ TEST(OnboardingWindowTest, TheApplicationsOwnTourFitsWithoutScrolling) {
   OnboardingWindow window;
   window.show();
   QApplication::processEvents();
-  auto* area = window.findChild<QScrollArea*>(QStringLiteral("tourArea"));
-  ASSERT_NE(area, nullptr);
-  EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
-  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  // A tour that fits needs no scroll area at all.
+  EXPECT_EQ(window.findChild<QScrollArea*>(QStringLiteral("tourArea")), nullptr);
   window.close();
 }
 
