@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -56,6 +57,16 @@ int heightOf(const QTextDocument& document) {
   return static_cast<int>(std::ceil(document.size().height()));
 }
 
+// Plain text is measured as a word-wrapped QLabel measures it, without a text document.
+QRect plainBounds(const QFontMetrics& metrics, const QString& text, int textWidth) {
+  return metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, text);
+}
+
+int plainLines(const QFontMetrics& metrics, const QString& text, int textWidth) {
+  const int height = plainBounds(metrics, text, textWidth).height();
+  return std::max(1, static_cast<int>(std::lround(double(height) / metrics.lineSpacing())));
+}
+
 }  // namespace
 
 LineLimitedLabel::LineLimitedLabel(QString text, Qt::TextFormat format, int maxLines,
@@ -100,6 +111,9 @@ const LineLimitedLabel::Fit& LineLimitedLabel::fitFor(int textWidth) const {
 }
 
 LineLimitedLabel::Fit LineLimitedLabel::computeFit(int textWidth) const {
+  if (fullFormat == Qt::PlainText) {
+    return computePlainFit(textWidth);
+  }
   const auto whole = layOut(full, fullFormat, font(), textWidth);
   if (lineCount(*whole) <= lineLimit) {
     return {full, fullFormat, heightOf(*whole), false};
@@ -122,6 +136,37 @@ LineLimitedLabel::Fit LineLimitedLabel::computeFit(int textWidth) const {
     }
   }
   return {QStringLiteral("\u2026"), Qt::PlainText, fontMetrics().height(), true};
+}
+
+LineLimitedLabel::Fit LineLimitedLabel::computePlainFit(int textWidth) const {
+  const QFontMetrics metrics(font());
+  if (plainLines(metrics, full, textWidth) <= lineLimit) {
+    return {full, Qt::PlainText, plainBounds(metrics, full, textWidth).height(), false};
+  }
+  // The longest run of whole words that fits with the ellipsis, found by halving: a longer run
+  // never takes fewer lines.
+  QList<int> cuts;
+  for (int index = 1; index < full.size(); ++index) {
+    if (full.at(index).isSpace() && !full.at(index - 1).isSpace()) {
+      cuts.append(index);
+    }
+  }
+  const auto shortened = [this](int cut) { return full.left(cut) + QStringLiteral("\u2026"); };
+  int fitting = -1;
+  for (int low = 0, high = int(cuts.size()) - 1; low <= high;) {
+    const int middle = (low + high) / 2;
+    if (plainLines(metrics, shortened(cuts.at(middle)), textWidth) <= lineLimit) {
+      fitting = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  if (fitting < 0) {
+    return {QStringLiteral("\u2026"), Qt::PlainText, metrics.height(), true};
+  }
+  const QString text = shortened(cuts.at(fitting));
+  return {text, Qt::PlainText, plainBounds(metrics, text, textWidth).height(), true};
 }
 
 void LineLimitedLabel::showFitting() {

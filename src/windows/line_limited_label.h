@@ -39,6 +39,7 @@ private:
   // The text as shown in `textWidth` pixels; the last answer is kept.
   const Fit& fitFor(int textWidth) const;
   Fit computeFit(int textWidth) const;
+  Fit computePlainFit(int textWidth) const;
   int textWidthFor(int width) const;
   void showFitting();
 
