@@ -5,12 +5,12 @@
 // announcement on the main thread) should be lost in the noise of the calls. A and B are measured
 // in alternation; the median of the per-pair ratios is printed (target <= 1.05).
 
-#include "app/active_notification_poster.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/doubles/testable_command.h"
 #include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"
 #include "base/log.h"
+#include "base/notifications/active_notification_poster.h"
 #include "base/paths.h"
 #include "base/process/active_command.h"
 #include "base/process/active_shell.h"

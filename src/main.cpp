@@ -9,13 +9,13 @@
 #include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/process/active_shell.h"
+#include "composition/application_setup.h"
+#include "composition/application_windows.h"
 #include "menu/main_menu.h"
 #include "php/php_env.h"
-#include "platform/application_setup.h"
 #include "platform/display_check.h"
 #include "platform/png_images.h"
 #include "platform/termination_signals.h"
-#include "windows/application_windows.h"
 
 #include <QApplication>
 #include <QTimer>

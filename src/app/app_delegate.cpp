@@ -2,9 +2,9 @@
 
 #include "app/app.h"
 #include "app/inter_app.h"
-#include "app/notification_permission.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/notifications/notification_permission.h"
 #include "base/paths.h"
 #include "php/main_menu_protocol.h"
 #include "valet/valet.h"

@@ -1,10 +1,10 @@
 #include "app/composer_window.h"
 
-#include "app/announcement.h"
-#include "app/local_notification.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/notifications/announcement.h"
+#include "base/notifications/local_notification.h"
 #include "base/paths.h"
 #include "base/text/localization.h"
 #include "php/main_menu_protocol.h"

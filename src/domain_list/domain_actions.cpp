@@ -1,12 +1,12 @@
 #include "domain_list/domain_actions.h"
 
-#include "app/local_notification.h"
 #include "app/url_opener.h"
 #include "apps/application.h"
 #include "base/alerts/alert.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/notifications/local_notification.h"
 #include "base/platform_dialect.h"
 #include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"

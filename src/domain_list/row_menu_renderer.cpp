@@ -1,6 +1,6 @@
 #include "domain_list/row_menu_renderer.h"
 
-#include "menu/menu_key_shortcuts.h"
+#include "windows/menu_key_shortcuts.h"
 
 #include <QMenu>
 

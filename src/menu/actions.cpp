@@ -9,13 +9,13 @@
 #include "base/process/shell_quote.h"
 #include "homebrew/homebrew_formula.h"
 #include "homebrew/run_brew.h"
-#include "menu/administrator_prompt.h"
-#include "menu/homebrew_permission_error.h"
 #include "menu/php_info_page.h"
 #include "php/internal_switcher.h"
 #include "php/php_alias_version.h"
 #include "php/php_busy_claim.h"
 #include "php/php_env.h"
+#include "platform/administrator_prompt.h"
+#include "platform/homebrew_permission_error.h"
 
 namespace {
 

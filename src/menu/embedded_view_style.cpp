@@ -1,6 +1,6 @@
 #include "menu/embedded_view_style.h"
 
-#include "menu/view_colors.h"
+#include "windows/view_colors.h"
 
 #include <QPalette>
 #include <QWidget>

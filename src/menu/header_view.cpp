@@ -1,7 +1,7 @@
 #include "menu/header_view.h"
 
 #include "menu/embedded_view_style.h"
-#include "menu/view_colors.h"
+#include "windows/view_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -52,11 +52,3 @@ QString HomebrewPermissionRepair::commandLine(const Setup& setup) {
   return stops.join(QStringLiteral(" && ")) + QStringLiteral(" && ") +
          owns.join(QStringLiteral(" && "));
 }
-
-QString HomebrewPermissionRepair::appleScriptSource(const QString& commandLine) {
-  QString escaped = commandLine;
-  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-  return QStringLiteral("do shell script \"") + escaped +
-         QStringLiteral("\" with administrator privileges");
-}

@@ -28,6 +28,4 @@ public:
   static QStringList formulae(const Setup& setup);
   // The stop commands, then the ownership commands, all joined by " && ".
   static QString commandLine(const Setup& setup);
-  // The AppleScript that runs `commandLine` with administrator privileges.
-  static QString appleScriptSource(const QString& commandLine);
 };

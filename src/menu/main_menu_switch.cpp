@@ -1,5 +1,4 @@
 #include "app/composer_window.h"
-#include "app/local_notification.h"
 #include "app/stats.h"
 #include "app/switch_failed_alert.h"
 #include "app/valet_repair.h"
@@ -7,6 +6,7 @@
 #include "base/jobs/jobs.h"
 #include "base/jobs/orderly_quit.h"
 #include "base/log.h"
+#include "base/notifications/local_notification.h"
 #include "base/paths.h"
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"

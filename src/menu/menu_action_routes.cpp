@@ -1,18 +1,18 @@
 #include "menu/menu_action_routes.h"
 
-#include "app/local_notification.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/notifications/local_notification.h"
 #include "base/paths.h"
 #include "base/text/localization.h"
-#include "menu/homebrew_permission_error.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_seams.h"
 #include "menu/menu_configuration_routes.h"
 #include "menu/menu_dispatcher.h"
 #include "menu/menu_service_actions.h"
 #include "php/php_env.h"
+#include "platform/homebrew_permission_error.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "menu/menu_renderer.h"
 
 #include "menu/embedded_view_factory.h"
-#include "menu/menu_key_shortcuts.h"
+#include "windows/menu_key_shortcuts.h"
 
 #include <QAction>
 #include <QMenu>

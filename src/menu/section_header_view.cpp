@@ -2,7 +2,7 @@
 
 #include "menu/embedded_view_style.h"
 #include "menu/limits_view_model.h"
-#include "menu/view_colors.h"
+#include "windows/view_colors.h"
 
 SectionHeaderView::SectionHeaderView(const QString& text, QWidget* parent) : QLabel(text, parent) {
   QFont font = this->font();

@@ -2,7 +2,7 @@
 
 #include "menu/busy_indicator.h"
 #include "menu/status_symbols.h"
-#include "menu/view_colors.h"
+#include "windows/view_colors.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -8,7 +8,7 @@
 #include "menu/help_button.h"
 #include "menu/service_view.h"
 #include "menu/status_symbols.h"
-#include "menu/view_colors.h"
+#include "windows/view_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,17 +1,15 @@
 #include "php/active_php_installation.h"
 
-#include "base/process/active_command.h"
-#include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/alerts/better_alert.h"
+#include "base/files/active_file_system.h"
+#include "base/files/tilde_expansion.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_command.h"
+#include "base/process/active_shell.h"
 #include "base/text/platform_regex.h"
-#include "base/files/tilde_expansion.h"
 #include "base/text/version_extractor.h"
-#include "homebrew/homebrew.h"
-#include "homebrew/homebrew_formula.h"
 #include "php/php_alias_version.h"
 #include "php/php_configuration_file.h"
 #include "php/php_env.h"
@@ -103,14 +101,6 @@ QString ActivePhpInstallation::formula() const {
     return QStringLiteral("php");
   }
   return phpFormulaName(linkedVersion->shortText(), PhpEnv::shared().phpAliasVersion());
-}
-
-HomebrewFormula HomebrewFormula::php() {
-  if (Homebrew::fake) {
-    return HomebrewFormula(QStringLiteral("php"), true);
-  }
-  const auto installation = PhpEnv::shared().currentInstall();
-  return HomebrewFormula(installation ? installation->formula() : QStringLiteral("php"), true);
 }
 
 bool ActivePhpInstallation::isPhpFpmConfiguredForValet() const {

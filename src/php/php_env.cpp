@@ -10,15 +10,16 @@
 #include "base/text/constants.h"
 #include "base/text/version_compare.h"
 #include "homebrew/homebrew.h"
+#include "homebrew/linked_php_formula.h"
 #include "php/php_alias_version.h"
 #include "php/php_helper.h"
-#include "valet/valet.h"
+#include "php/valet_facts.h"
 
 #include <algorithm>
 
 namespace {
 
-QSet<QString> supportedBy(const Valet& valet) {
+QSet<QString> supportedBy(const ValetFacts& valet) {
   const std::optional<VersionNumber> version = valet.version();
   if (!version) {
     return {};
@@ -45,8 +46,19 @@ bool readsInBackground = false;
 
 PhpEnv& PhpEnv::shared() {
   // Lives as long as the process: background jobs still running when the event loop ends read it.
-  static PhpEnv* const instance = readsInBackground ? new PhpEnv(BackgroundRead{}) : new PhpEnv;
+  static PhpEnv* const instance = [] {
+    PhpEnv* const made = readsInBackground ? new PhpEnv(BackgroundRead{}) : new PhpEnv;
+    // Never deleted, so Homebrew's side holds it without owning it.
+    ActiveLinkedPhpFormula::install(
+        std::shared_ptr<LinkedPhpFormula>(std::shared_ptr<void>(), made));
+    return made;
+  }();
   return *instance;
+}
+
+QString PhpEnv::linkedPhpFormulaName() const {
+  const auto installation = currentInstall();
+  return installation ? installation->formula() : QStringLiteral("php");
 }
 
 void PhpEnv::readInBackground() {
@@ -109,11 +121,7 @@ void PhpEnv::determinePhpAlias() {
   }
 }
 
-void PhpEnv::detectPhpVersions() {
-  detectPhpVersions(Valet::shared());
-}
-
-void PhpEnv::detectPhpVersions(const Valet& valet) {
+void PhpEnv::detectPhpVersions(const ValetFacts& valet) {
   const ShellOutput listing = ActiveShell::shared()->capture(
       QStringLiteral("ls ") + Paths::optPath() + QStringLiteral(" | grep php@"));
   const QSet<QString> extracted =

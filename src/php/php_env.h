@@ -1,6 +1,7 @@
 #pragma once
 
 #include "homebrew/homebrew_package.h"
+#include "homebrew/linked_php_formula.h"
 #include "php/active_php_installation.h"
 #include "php/php_installation.h"
 
@@ -17,7 +18,7 @@
 #include <optional>
 
 class PhpSwitcherDelegate;
-class Valet;
+class ValetFacts;
 
 // The PHP side of the machine: the installed versions Valet can serve and those it cannot, one
 // PhpInstallation per usable version, what Homebrew's plain php formula stands for and the
@@ -25,7 +26,7 @@ class Valet;
 //
 // Everything a worker writes is swapped in as one immutable snapshot, so a reader on another
 // thread sees either the old state or the new one, never half of it.
-class PhpEnv {
+class PhpEnv : public LinkedPhpFormula {
 public:
   using Installations = QHash<QString, std::shared_ptr<const PhpInstallation>>;
 
@@ -83,6 +84,8 @@ public:
   // The linked PHP as last read; replaced whole, never changed. While the first read still runs
   // on a worker (readInBackground), this waits for it.
   std::shared_ptr<const ActivePhpInstallation> currentInstall() const;
+  // The linked installation's formula, "php" when none is linked.
+  QString linkedPhpFormulaName() const override;
   void setCurrentInstall(std::shared_ptr<const ActivePhpInstallation> installation);
 
   // The first entry of the plain php formula's package information; null until it was read.
@@ -99,8 +102,7 @@ public:
   // Lists Homebrew's versioned formulae, sorts them by what the installed Valet supports, reads
   // each usable one's full version and has every listed version's shell script written. Tests
   // give a Valet of their own.
-  void detectPhpVersions();
-  void detectPhpVersions(const Valet& valet);
+  void detectPhpVersions(const ValetFacts& valet);
   // The known "php@" versions named by listing lines, optionally only those whose php exists,
   // optionally having each one's shell script written.
   QSet<QString> extractPhpVersions(const QStringList& lines, bool checkBinaries,

@@ -1,9 +1,6 @@
 #include "platform/apple_script_administrator_prompt.h"
 
-#if defined(Q_OS_MACOS)
-
 #include "base/log.h"
-#include "menu/homebrew_permission_repair.h"
 
 #include <QProcess>
 
@@ -12,7 +9,7 @@ std::optional<HomebrewPermissionError::Kind> AppleScriptAdministratorPrompt::run
   QProcess process;
   process.setStandardInputFile(QProcess::nullDevice());
   process.start(QStringLiteral("/usr/bin/osascript"),
-                {QStringLiteral("-e"), HomebrewPermissionRepair::appleScriptSource(commandLine)});
+                {QStringLiteral("-e"), appleScriptSource(commandLine)});
   if (!process.waitForStarted()) {
     return HomebrewPermissionError::Kind::applescriptNilError;
   }
@@ -26,4 +23,10 @@ std::optional<HomebrewPermissionError::Kind> AppleScriptAdministratorPrompt::run
   return std::nullopt;
 }
 
-#endif
+QString AppleScriptAdministratorPrompt::appleScriptSource(const QString& commandLine) {
+  QString escaped = commandLine;
+  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+  return QStringLiteral("do shell script \"") + escaped +
+         QStringLiteral("\" with administrator privileges");
+}

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QtGlobal>
+#include "platform/administrator_prompt.h"
 
-#if defined(Q_OS_MACOS)
-
-#include "menu/administrator_prompt.h"
+#include <QString>
 
 // Runs the command line with administrator privileges through AppleScript's "do shell script",
 // which shows the system's password prompt. osascript is started directly with the script as
-// one argument.
+// one argument. Only macOS picks it; it builds everywhere so that its script is tested everywhere.
 class AppleScriptAdministratorPrompt : public AdministratorPrompt {
 public:
   std::optional<HomebrewPermissionError::Kind> run(const QString& commandLine) override;
-};
 
-#endif
+  // The AppleScript that runs `commandLine` with administrator privileges.
+  static QString appleScriptSource(const QString& commandLine);
+};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/notification_poster.h"
+#include "base/notifications/notification_poster.h"
 
 #include <QDBusConnection>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu/administrator_prompt.h"
+#include "platform/administrator_prompt.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,14 +1,15 @@
 #include "valet/valet.h"
 
-#include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/alerts/better_alert.h"
+#include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
-#include "base/text/json_decoding.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "base/settings/preferences.h"
+#include "base/text/json_decoding.h"
 #include "base/text/version_compare.h"
+#include "php/php_installation.h"
 #include "valet/demo/demonstration_interactor.h"
 #include "valet/demo/fake_domain_scanner.h"
 #include "valet/valet_proxy.h"
@@ -73,6 +74,8 @@ Valet& Valet::shared() {
   static Valet& instance = []() -> Valet& {
     // Lives as long as the process: background jobs still running at exit read it.
     static Valet* const made = new Valet;
+    // Never deleted, so the PHP side holds it without owning it.
+    ActiveValetFacts::install(std::shared_ptr<ValetFacts>(std::shared_ptr<void>(), made));
     installMarketingModeScanner();
     return *made;
   }();
@@ -124,6 +127,10 @@ QList<Valet::FeatureFlag> Valet::features() const {
 
 bool Valet::hasFeature(FeatureFlag flag) const {
   return (featureBits.load() & bit(flag)) != 0;
+}
+
+bool Valet::isolatesSites() const {
+  return hasFeature(FeatureFlag::isolatedSites);
 }
 
 void Valet::evaluateFeatureSupport() {
@@ -225,6 +232,16 @@ Valet::BusyClaim Valet::claimBusy() {
 
 ValetSites Valet::sites() const {
   return scanned.load()->sites;
+}
+
+QStringList Valet::isolatedPhpVersions() const {
+  QStringList versions;
+  for (const auto& site : sites()) {
+    if (site->isolatedPhpVersion) {
+      versions.append(site->isolatedPhpVersion->versionNumber.shortText());
+    }
+  }
+  return versions;
 }
 
 ValetProxies Valet::proxies() const {

@@ -2,6 +2,7 @@
 
 #include "base/jobs/shared_snapshot.h"
 #include "base/text/version_number.h"
+#include "php/valet_facts.h"
 #include "valet/domain_scanner.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@
 // Background jobs and the main thread read these at the same time, so each value is published
 // whole: the version and the configuration as immutable snapshots replaced in one step, the
 // features and the busy flag as atomics. A reader never sees a value half built.
-class Valet {
+class Valet : public ValetFacts {
 public:
   enum class FeatureFlag { isolatedSites };
 
@@ -47,7 +48,7 @@ public:
   Valet& operator=(const Valet&) = delete;
 
   // Stored by the start-up's environment checks from "valet --version".
-  std::optional<VersionNumber> version() const;
+  std::optional<VersionNumber> version() const override;
   void setVersion(const VersionNumber& value);
 
   // The last configuration decoded successfully, or nothing before the first one.
@@ -58,6 +59,7 @@ public:
 
   QList<FeatureFlag> features() const;
   bool hasFeature(FeatureFlag flag) const;
+  bool isolatesSites() const override;
   // By the major version: 3 and 4 can isolate sites, 2 cannot, any other is not supported.
   void evaluateFeatureSupport();
   // Evaluates the features, then compares the version with the recommended minimum; an older one
@@ -84,6 +86,7 @@ public:
   // The last scan's results: the default site first, then the others by folder; the proxies in
   // the scanner's order. Each list is one immutable snapshot, replaced whole by the next scan.
   ValetSites sites() const;
+  QStringList isolatedPhpVersions() const override;
   ValetProxies proxies() const;
 
   // Scans the configured folders, the default site and the Nginx folder with the active scanner

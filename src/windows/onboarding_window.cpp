@@ -1,9 +1,9 @@
 #include "windows/onboarding_window.h"
 
 #include "base/text/localization.h"
-#include "menu/view_colors.h"
 #include "windows/line_limited_label.h"
 #include "windows/rounded_frame.h"
+#include "windows/view_colors.h"
 
 #include <QApplication>
 #include <QFont>

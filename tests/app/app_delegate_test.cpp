@@ -1,8 +1,8 @@
 #include "app/app_delegate.h"
 
 #include "app/app.h"
-#include "app/notification_permission.h"
 #include "base/log.h"
+#include "base/notifications/notification_permission.h"
 #include "base/paths.h"
 #include "base/process/active_shell.h"
 #include "support/captured_log.h"

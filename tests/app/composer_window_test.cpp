@@ -1,7 +1,7 @@
 #include "app/composer_window.h"
 
-#include "app/active_notification_poster.h"
 #include "base/alerts/active_alert_presenter.h"
+#include "base/notifications/active_notification_poster.h"
 #include "base/platform_dialect.h"
 #include "base/process/active_shell.h"
 #include "base/process/real_shell.h"

@@ -1,9 +1,9 @@
 #include "domain_list/domain_list_controller.h"
 
-#include "app/active_notification_poster.h"
 #include "apps/active_application_launcher.h"
 #include "apps/application.h"
 #include "base/alerts/active_alert_presenter.h"
+#include "base/notifications/active_notification_poster.h"
 #include "base/process/active_shell.h"
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"

@@ -4,8 +4,8 @@
 #include "end_to_end_test.h"
 #include "startup_reading.h"
 
-#include "app/active_notification_poster.h"
 #include "base/alerts/active_alert_presenter.h"
+#include "base/notifications/active_notification_poster.h"
 #include "base/paths.h"
 #include "base/process/active_shell.h"
 #include "base/settings/active_user_defaults.h"

@@ -11,6 +11,7 @@
 #include "homebrew/valet_services_manager.h"
 #include "php/active_php_installation.h"
 #include "php/php_env.h"
+#include "php/php_setup_diagnostics.h"
 #include "support/captured_log.h"
 #include "support/pump_events.h"
 #include "support/recording_alert_presenter.h"
@@ -370,7 +371,7 @@ TEST_F(HomebrewDiagnosticsTest, findsThePhpAliasConflictWithTheOutsideTap) {
 
     bool conflict = !current.conflict;
     CapturedLog log;
-    runInBackground([&conflict] { conflict = HomebrewDiagnostics::checkForPhpAliasConflict(); });
+    runInBackground([&conflict] { conflict = PhpSetupDiagnostics::checkForPhpAliasConflict(); });
 
     EXPECT_EQ(conflict, current.conflict);
     EXPECT_THAT(log.text(), testing::HasSubstr(current.logged));

@@ -1,7 +1,7 @@
 #include "menu/header_view.h"
 #include "menu/help_button.h"
 #include "menu/stats_view.h"
-#include "menu/view_colors.h"
+#include "windows/view_colors.h"
 
 #include "base/text/localization.h"
 

@@ -1,7 +1,7 @@
 #include "menu/homebrew_permission_repair.h"
 
 #include "menu/actions.h"
-#include "menu/homebrew_permission_error.h"
+#include "platform/homebrew_permission_error.h"
 #include "platform/pkexec_administrator_prompt.h"
 
 #include "recording_doubles.h"
@@ -41,11 +41,6 @@ TEST(HomebrewPermissionRepairTest, StopsThenReownsEachFormulaWithEveryWordQuoted
             "'/opt/homebrew/bin/brew' 'services' 'stop' 'dnsmasq' && "
             "'chown' '-R' 'dev:admin' '/opt/homebrew/Cellar/nginx-full' && "
             "'chown' '-R' 'dev:admin' '/opt/homebrew/Cellar/dnsmasq'");
-}
-
-TEST(HomebrewPermissionRepairTest, TheAppleScriptKeepsTheCommandLineOneString) {
-  EXPECT_EQ(HomebrewPermissionRepair::appleScriptSource(R"('a' 'say "hi"' 'back\slash')"),
-            R"(do shell script "'a' 'say \"hi\"' 'back\\slash'" with administrator privileges)");
 }
 
 // A Homebrew prefix whose brew, and a PATH whose chown, only write down their arguments, one

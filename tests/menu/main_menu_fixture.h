@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/jobs/jobs.h"
-#include "menu/homebrew_permission_error.h"
 #include "menu/main_menu.h"
 #include "menu/menu_service_actions.h"
 #include "menu/status_menu.h"
@@ -9,6 +8,7 @@
 #include "php/active_php_installation.h"
 #include "php/php_env.h"
 #include "php/php_test_environment.h"
+#include "platform/homebrew_permission_error.h"
 #include "support/in_memory_shared_preferences.h"
 #include "support/pump_events.h"
 

@@ -1,8 +1,8 @@
 #include "main_menu_fixture.h"
 
-#include "app/active_notification_poster.h"
 #include "app/stats.h"
 #include "base/alerts/active_alert_presenter.h"
+#include "base/notifications/active_notification_poster.h"
 #include "base/text/localization.h"
 #include "support/captured_log.h"
 #include "support/recorded_events.h"

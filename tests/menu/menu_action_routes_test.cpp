@@ -1,7 +1,7 @@
 #include "main_menu_fixture.h"
 
-#include "app/active_notification_poster.h"
 #include "base/alerts/active_alert_presenter.h"
+#include "base/notifications/active_notification_poster.h"
 #include "base/paths.h"
 #include "base/text/localization.h"
 #include "support/captured_log.h"

@@ -1,8 +1,8 @@
 #include "main_menu_fixture.h"
 
-#include "app/active_notification_poster.h"
 #include "app/url_opener.h"
 #include "base/alerts/active_alert_presenter.h"
+#include "base/notifications/active_notification_poster.h"
 #include "base/process/shell_quote.h"
 #include "base/text/constants.h"
 #include "base/text/localization.h"

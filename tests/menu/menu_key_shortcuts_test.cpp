@@ -1,4 +1,4 @@
-#include "menu/menu_key_shortcuts.h"
+#include "windows/menu_key_shortcuts.h"
 #include "menu/menu_renderer.h"
 #include "menu/status_menu.h"
 #include "menu_outline.h"

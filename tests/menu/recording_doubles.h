@@ -2,8 +2,8 @@
 
 #include "base/files/file_opener_protocol.h"
 #include "base/process/command_protocol.h"
-#include "menu/administrator_prompt.h"
 #include "php/php_switcher.h"
+#include "platform/administrator_prompt.h"
 
 #include <QHash>
 #include <QStringList>

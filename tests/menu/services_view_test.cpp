@@ -8,11 +8,11 @@
 #include "menu/help_button.h"
 #include "menu/service_view.h"
 #include "menu/status_symbols.h"
-#include "menu/view_colors.h"
 #include "support/fixtures.h"
 #include "support/pump_events.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_shell.h"
+#include "windows/view_colors.h"
 
 #include "fixture_services.h"
 

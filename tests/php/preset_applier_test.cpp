@@ -1,10 +1,10 @@
 #include "php/preset_applier.h"
 #include "php/php_env.h"
 
-#include "app/active_notification_poster.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/files/active_file_system.h"
 #include "base/log.h"
+#include "base/notifications/active_notification_poster.h"
 #include "base/process/active_shell.h"
 #include "base/settings/preference_name.h"
 #include "base/text/localization.h"

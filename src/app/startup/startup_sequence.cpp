@@ -15,6 +15,7 @@
 #include "php/internal_switcher.h"
 #include "php/main_menu_protocol.h"
 #include "php/php_env.h"
+#include "php/php_setup_diagnostics.h"
 #include "php/preset_helper.h"
 #include "valet/valet.h"
 
@@ -59,8 +60,8 @@ void logHomebrewFacts() {
 }
 
 void checkPhpAliasConflict() {
-  if (HomebrewDiagnostics::checkForPhpAliasConflict()) {
-    Jobs::onMainThread([] { HomebrewDiagnostics::presentPhpAliasConflictAlert(); });
+  if (PhpSetupDiagnostics::checkForPhpAliasConflict()) {
+    Jobs::onMainThread([] { PhpSetupDiagnostics::presentPhpAliasConflictAlert(); });
   }
 }
 
@@ -77,7 +78,7 @@ void checkPhpFpm() {
 }
 
 void repairPhpFpmPools() {
-  HomebrewDiagnostics::checkForPhpFpmPoolConflicts(
+  PhpSetupDiagnostics::checkForPhpFpmPoolConflicts(
       PoolRepairSwitcher::of(std::make_shared<InternalSwitcher>()));
 }
 
@@ -141,7 +142,7 @@ void StartupSequence::onEnvironmentPass() {
   PhpEnv::shared().determinePhpAlias();
   logHomebrewFacts();
   onMain([] { Valet::shared().validateVersion(); });
-  PhpEnv::shared().detectPhpVersions();
+  PhpEnv::shared().detectPhpVersions(Valet::shared());
   stopIfQuitting();
   checkPhpAliasConflict();
   onMain(refreshMenu);

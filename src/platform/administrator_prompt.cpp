@@ -1,4 +1,4 @@
-#include "menu/administrator_prompt.h"
+#include "platform/administrator_prompt.h"
 
 #include "platform/apple_script_administrator_prompt.h"
 #include "platform/pkexec_administrator_prompt.h"

@@ -1,4 +1,4 @@
-#include "menu/menu_key_shortcuts.h"
+#include "windows/menu_key_shortcuts.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/announcement.h"
+#include "base/notifications/announcement.h"
 
 #include "base/text/localization.h"
 

@@ -1,4 +1,4 @@
-#include "menu/view_colors.h"
+#include "windows/view_colors.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "windows/application_windows.h"
+#include "composition/application_windows.h"
 
 #include "app/warning_manager.h"
 #include "base/jobs/jobs.h"

@@ -1,6 +1,6 @@
-#include "platform/application_setup.h"
+#include "composition/application_setup.h"
 
-#include "app/active_notification_poster.h"
+#include "base/notifications/active_notification_poster.h"
 #include "platform/desktop_notification_poster.h"
 #include "support/captured_log.h"
 #include "support/drain_main_thread.h"

@@ -1,9 +1,9 @@
-#include "app/local_notification.h"
+#include "base/notifications/local_notification.h"
 
-#include "app/active_notification_poster.h"
-#include "app/announcement.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/notifications/active_notification_poster.h"
+#include "base/notifications/announcement.h"
 #include "support/in_memory_shared_preferences.h"
 #include "support/recording_notification_poster.h"
 

@@ -1,4 +1,4 @@
-#include "menu/homebrew_permission_error.h"
+#include "platform/homebrew_permission_error.h"
 
 QString HomebrewPermissionError::rawValue(Kind kind) {
   switch (kind) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/jobs/active_instance.h"
-#include "menu/homebrew_permission_error.h"
+#include "platform/homebrew_permission_error.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "app/local_notification.h"
+#include "base/notifications/local_notification.h"
 
-#include "app/active_notification_poster.h"
-#include "app/announcement.h"
+#include "base/notifications/active_notification_poster.h"
+#include "base/notifications/announcement.h"
 #include "base/settings/preferences.h"
 
 #include <QUuid>

@@ -1,6 +1,5 @@
-#include "platform/application_setup.h"
+#include "composition/application_setup.h"
 
-#include "app/active_notification_poster.h"
 #include "app/app.h"
 #include "app/app_update_checker.h"
 #include "app/global_hotkey_loader.h"
@@ -15,6 +14,8 @@
 #include "base/files/active_file_opener.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/notifications/active_notification_poster.h"
+#include "composition/application_windows.h"
 #include "menu/main_menu.h"
 #include "php/main_menu_protocol.h"
 #include "platform/desktop_file_opener.h"
@@ -23,7 +24,6 @@
 #include "platform/global_hotkey_backend.h"
 #include "platform/qt_alert_presenter.h"
 #include "windows/about_panel.h"
-#include "windows/application_windows.h"
 #include "windows/hotkey_preference_view.h"
 #include "windows/terminal_progress_window_presenter.h"
 

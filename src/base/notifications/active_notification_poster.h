@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/notification_poster.h"
 #include "base/jobs/active_instance.h"
+#include "base/notifications/notification_poster.h"
 
 // The process-wide notification poster. The user interface installs the desktop's one at start
 // and tests put a recording one in place; until then a notification is only logged.

@@ -1,4 +1,4 @@
-#include "app/active_notification_poster.h"
+#include "base/notifications/active_notification_poster.h"
 
 #include "base/log.h"
 
