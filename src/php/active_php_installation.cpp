@@ -1,14 +1,14 @@
 #include "php/active_php_installation.h"
 
-#include "base/process/active_command.h"
-#include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/alerts/better_alert.h"
+#include "base/files/active_file_system.h"
+#include "base/files/tilde_expansion.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_command.h"
+#include "base/process/active_shell.h"
 #include "base/text/platform_regex.h"
-#include "base/files/tilde_expansion.h"
 #include "base/text/version_extractor.h"
 #include "homebrew/homebrew.h"
 #include "homebrew/homebrew_formula.h"
@@ -133,8 +133,9 @@ bool ActivePhpInstallation::isPhpFpmConfiguredForValet(
 
 std::future<void> ActivePhpInstallation::alertIfPhpFpmBroken() const {
   return Jobs::run([version = linkedVersion] { return isPhpFpmConfiguredForValet(version); },
-                   [](std::future<bool> configured) {
-                     if (configured.get()) {
+                   Jobs::noReceiver,
+                   [](JobOutcome<bool> configured) {
+                     if (configured.valueOr(true)) {
                        return;
                      }
                      BetterAlert()
