@@ -7,6 +7,13 @@ BusyLook::BusyLook(View view, std::shared_ptr<DelayedCalls> calls)
     : view(std::move(view)), calls(std::move(calls)) {
 }
 
+// Nothing that was scheduled may come back to a look that has gone.
+BusyLook::~BusyLook() {
+  if (pendingSpinner) {
+    calls->cancel(*pendingSpinner);
+  }
+}
+
 void BusyLook::begin() {
   assertOnMainThread("BusyLook::begin");
   if (depth++ > 0) {

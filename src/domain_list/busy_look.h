@@ -21,6 +21,7 @@ public:
   static constexpr std::chrono::milliseconds settlePause{200};
 
   BusyLook(View view, std::shared_ptr<DelayedCalls> calls);
+  ~BusyLook();
   BusyLook(const BusyLook&) = delete;
   BusyLook& operator=(const BusyLook&) = delete;
 
