@@ -73,18 +73,13 @@ QStringList AppDelegate::banner() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   ActiveNotificationPermission::shared()->requestAlertPermission(&reportPermission);
-  Jobs::run([] { Paths::shared().detectUser(); },
-            [startup = startup](std::future<void> detected) {
-              try {
-                detected.get();
-              } catch (const std::exception& failure) {
-                Log::error(QStringLiteral("The login name could not be determined: ") +
-                           QString::fromUtf8(failure.what()));
-              }
+  Jobs::run([] { Paths::shared().detectUser(); }, Jobs::noReceiver,
+            [startup = startup](JobOutcome<void>) {
               if (startup) {
                 startup();
               }
-            });
+            },
+            JobFailure::logged(QStringLiteral("The login name could not be determined: ")));
 }
 
 void AppDelegate::openUrls(const QStringList& urls) {

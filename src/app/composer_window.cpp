@@ -2,6 +2,7 @@
 
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
+#include "base/jobs/thread_contract.h"
 #include "base/log.h"
 #include "base/notifications/announcement.h"
 #include "base/notifications/local_notification.h"
@@ -10,7 +11,9 @@
 #include "php/main_menu_protocol.h"
 #include "php/php_busy_claim.h"
 
-#include <thread>
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <utility>
 
 namespace {
@@ -46,6 +49,7 @@ ComposerWindow::~ComposerWindow() {
 }
 
 void ComposerWindow::updateGlobalDependencies(bool notify, Completion done) {
+  assertOnMainThread("ComposerWindow::updateGlobalDependencies");
   shouldNotify = notify;
   completion = std::move(done);
   const std::optional<QString> composer =
@@ -74,30 +78,23 @@ void ComposerWindow::runComposerUpdate(const QString& composer) {
   const std::weak_ptr<ComposerWindow> weakSelf = weak_from_this();
   // The output arrives on the pipe reader's thread and goes to the window on the main thread,
   // in the order it came; the run's end is queued behind the last of it.
-  ShellProtocol::OutputHandler onOutput = [weakSelf](const QString& chunk, ShellStream) {
-    Jobs::onMainThread([weakSelf, chunk] {
-      if (const auto self = weakSelf.lock()) {
-        self->appendOutput(chunk);
-      }
-    });
+  ShellProtocol::OutputHandler onOutput = [this, weakSelf](const QString& chunk, ShellStream) {
+    Jobs::onMainThread(weakSelf, [this, chunk] { appendOutput(chunk); });
   };
   const ComposerUpdateRunner runner(options.timeout);
   Jobs::run([runner, composer, onOutput] { return runner.run(composer, onOutput); },
-            [self = shared_from_this()](std::future<ComposerUpdateResult> done) {
-              ComposerUpdateResult result;
-              try {
-                result = done.get();
-              } catch (const std::exception& error) {
-                Log::error(QString::fromLocal8Bit(error.what()));
-              }
+            shared_from_this(),
+            [this](JobOutcome<ComposerUpdateResult> done) {
+              const ComposerUpdateResult result = done.valueOr({});
               if (result.succeeded()) {
                 Log::info(result.description());
-                self->completeWithSuccess();
+                completeWithSuccess();
               } else {
                 Log::error(result.description());
-                self->completeWithFailure();
+                completeWithFailure();
               }
-            });
+            },
+            JobFailure::logged(QString()));
 }
 
 void ComposerWindow::appendOutput(const QString& chunk) {
@@ -107,17 +104,16 @@ void ComposerWindow::appendOutput(const QString& chunk) {
 }
 
 void ComposerWindow::completeWithSuccess() {
-  const auto delay = options.closeDelay;
-  Jobs::run([delay] { std::this_thread::sleep_for(delay); },
-            [self = shared_from_this()](std::future<void>) {
-              if (self->window) {
-                self->window->close();
-              }
-              if (self->shouldNotify) {
-                LocalNotification::send(Announcement::composerUpdated());
-              }
-              self->finish(true);
-            });
+  // The pause lets the user see the update end; the application's end drops it.
+  QTimer::singleShot(options.closeDelay, QCoreApplication::instance(), [self = shared_from_this()] {
+    if (self->window) {
+      self->window->close();
+    }
+    if (self->shouldNotify) {
+      LocalNotification::send(Announcement::composerUpdated());
+    }
+    self->finish(true);
+  });
 }
 
 void ComposerWindow::completeWithFailure() {

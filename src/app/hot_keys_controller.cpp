@@ -1,6 +1,7 @@
 #include "app/hot_keys_controller.h"
 
 #include "app/hot_key.h"
+#include "base/jobs/thread_contract.h"
 
 #include <QUuid>
 
@@ -41,6 +42,7 @@ std::map<std::uint32_t, HotKeyBox>::iterator findBox(const QUuid& identifier) {
 }  // namespace
 
 void HotKeysController::registerHotKey(HotKey& hotKey) {
+  assertOnMainThread("HotKeysController::registerHotKey");
   auto& state = registry();
   if (findBox(hotKey.identifier()) != state.hotKeys.end()) {
     return;
@@ -60,6 +62,7 @@ void HotKeysController::registerHotKey(HotKey& hotKey) {
 }
 
 void HotKeysController::unregisterHotKey(HotKey& hotKey) {
+  assertOnMainThread("HotKeysController::unregisterHotKey");
   auto& hotKeys = registry().hotKeys;
   const auto found = findBox(hotKey.identifier());
   if (found == hotKeys.end()) {
@@ -85,6 +88,7 @@ void HotKeysController::installEventHandler() {
 }
 
 std::int32_t HotKeysController::handleEvent(const std::optional<HotKeyEvent>& event) {
+  assertOnMainThread("HotKeysController::handleEvent");
   if (!event || event->hotKeyId.signature != signature) {
     return eventNotHandledErr;
   }

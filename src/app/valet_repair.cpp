@@ -95,16 +95,13 @@ std::future<void> ValetRepair::fixMyValet() {
   // Only the main-thread half holds the claim, so it is given back there, before the closing
   // alert can start a switch back.
   return Jobs::run([self = shared_from_this(), alias = *alias] { self->repair(alias); },
-                   [self = shared_from_this(), previous = *previous, alias = *alias,
-                    claim = std::move(claim)](std::future<void> done) mutable {
-                     try {
-                       done.get();
-                     } catch (const std::exception& error) {
-                       Log::error(QString::fromLocal8Bit(error.what()));
-                     }
+                   shared_from_this(),
+                   [this, previous = *previous, alias = *alias,
+                    claim = std::move(claim)](JobOutcome<void>) mutable {
                      claim.reset();
-                     self->report(previous, alias);
-                   });
+                     report(previous, alias);
+                   },
+                   JobFailure::logged(QString()));
 }
 
 bool ValetRepair::confirm(const QString& alias) const {

@@ -93,13 +93,12 @@ std::optional<std::vector<Warning>> WarningManager::evaluate(std::uint64_t gener
 
 void WarningManager::publish(std::uint64_t generation, std::vector<Warning> list) {
   // The manager is destroyed on the main thread, if ever, so the guard is safe to test there.
-  Jobs::onMainThread(
-      [self = QPointer<WarningManager>(this), generation, list = std::move(list)]() mutable {
-        if (!self || !self->isCurrent(generation)) {
-          return;
-        }
-        self->found = std::move(list);
-        Q_EMIT self->warningsChanged();
-        ActiveMainMenu::shared()->rebuildMenu();
-      });
+  Jobs::onMainThread(this, [this, generation, list = std::move(list)]() mutable {
+    if (!isCurrent(generation)) {
+      return;
+    }
+    found = std::move(list);
+    Q_EMIT warningsChanged();
+    ActiveMainMenu::shared()->rebuildMenu();
+  });
 }

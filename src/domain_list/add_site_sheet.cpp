@@ -3,7 +3,6 @@
 #include "base/alerts/alert.h"
 #include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
-#include "base/log.h"
 #include "base/text/localization.h"
 #include "domain_list/add_site_form.h"
 #include "domain_list/validation_line.h"
@@ -126,18 +125,15 @@ void AddSiteSheet::createLink() {
   linking = true;
   create->setEnabled(false);
   const bool secureAfter = secure->isChecked();
+  // The folder is linked even when the sheet was closed meanwhile, and the list shows it then.
   Jobs::run([path = folder, siteName] { ValetInteractor::shared()->linkFolder(path, siteName); },
+            Jobs::noReceiver,
             [sheet = QPointer<AddSiteSheet>(this), linked = linked, siteName,
-             secureAfter](std::future<void> done) {
-              try {
-                done.get();
-              } catch (const std::exception& failure) {
-                Log::error(QStringLiteral("The folder could not be linked: ") +
-                           QString::fromUtf8(failure.what()));
-              }
+             secureAfter](JobOutcome<void>) {
               if (sheet) {
                 sheet->accept();
               }
               linked(siteName, secureAfter);
-            });
+            },
+            JobFailure::logged(QStringLiteral("The folder could not be linked: ")));
 }

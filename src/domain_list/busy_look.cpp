@@ -1,15 +1,21 @@
 #include "domain_list/busy_look.h"
 
 #include "base/jobs/jobs.h"
-#include "base/log.h"
-
-#include <exception>
+#include "base/jobs/thread_contract.h"
 
 BusyLook::BusyLook(View view, std::shared_ptr<DelayedCalls> calls)
     : view(std::move(view)), calls(std::move(calls)) {
 }
 
+// Nothing that was scheduled may come back to a look that has gone.
+BusyLook::~BusyLook() {
+  if (pendingSpinner) {
+    calls->cancel(*pendingSpinner);
+  }
+}
+
 void BusyLook::begin() {
+  assertOnMainThread("BusyLook::begin");
   if (depth++ > 0) {
     return;
   }
@@ -24,6 +30,7 @@ void BusyLook::begin() {
 }
 
 void BusyLook::end() {
+  assertOnMainThread("BusyLook::end");
   if (depth == 0 || --depth > 0) {
     return;
   }
@@ -37,16 +44,16 @@ void BusyLook::end() {
 
 void BusyLook::run(std::function<void()> work, std::function<void()> completion) {
   begin();
-  Jobs::run(std::move(work), [this, completion = std::move(completion)](std::future<void> done) {
-    try {
-      done.get();
-    } catch (const std::exception& error) {
-      Log::error(QStringLiteral("The domain list's work failed: ") +
-                 QString::fromUtf8(error.what()));
-    }
-    calls->callAfter(settlePause, [this, completion] {
-      completion();
-      end();
-    });
-  });
+  Jobs::run(
+      std::move(work), std::weak_ptr<BusyLook*>(self),
+      [this, completion = std::move(completion)](JobOutcome<void>) {
+        calls->callAfter(settlePause, [this, alive = std::weak_ptr<BusyLook*>(self), completion] {
+          if (alive.expired()) {
+            return;
+          }
+          completion();
+          end();
+        });
+      },
+      JobFailure::logged(QStringLiteral("The domain list's work failed: ")));
 }

@@ -21,6 +21,9 @@ public:
   static constexpr std::chrono::milliseconds settlePause{200};
 
   BusyLook(View view, std::shared_ptr<DelayedCalls> calls);
+  ~BusyLook();
+  BusyLook(const BusyLook&) = delete;
+  BusyLook& operator=(const BusyLook&) = delete;
 
   void begin();
   void end();
@@ -37,4 +40,6 @@ private:
   std::shared_ptr<DelayedCalls> calls;
   int depth = 0;
   std::optional<DelayedCalls::Handle> pendingSpinner;
+  // Watched by the calls that come back to the look after a job, which it may not outlive.
+  const std::shared_ptr<BusyLook*> self = std::make_shared<BusyLook*>(this);
 };

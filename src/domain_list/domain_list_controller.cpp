@@ -3,7 +3,6 @@
 #include "app/app.h"
 #include "apps/application.h"
 #include "base/jobs/jobs.h"
-#include "base/log.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/text/localization.h"
 #include "domain_list/add_proxy_sheet.h"
@@ -131,16 +130,12 @@ void DomainListController::createProxy(const QString& domain, const QString& sub
   view->busyLook().begin();
   Jobs::run([domain, subject,
              secure] { ValetInteractor::shared()->createProxy(domain, subject, secure); },
-            [this](std::future<void> done) {
-              try {
-                done.get();
-              } catch (const std::exception& failure) {
-                Log::error(QStringLiteral("The proxy could not be set up: ") +
-                           QString::fromUtf8(failure.what()));
-              }
+            view,
+            [this](JobOutcome<void>) {
               view->busyLook().end();
               view->reloadDomains();
-            });
+            },
+            JobFailure::logged(QStringLiteral("The proxy could not be set up: ")));
 }
 
 PhpVersionPopover* DomainListController::showPhpPopover(int row) {

@@ -72,11 +72,7 @@ void ServicesManager::markAllMissing() {
 }
 
 void ServicesManager::broadcastChange() {
-  Jobs::onMainThread([model = alive()] {
-    if (model) {
-      Q_EMIT model->changed();
-    }
-  });
+  Jobs::onMainThread(alive(), [this] { Q_EMIT changed(); });
 }
 
 QList<HomebrewFormula> ServicesManager::formulae() const {

@@ -1,13 +1,13 @@
 #include "homebrew/valet_services_manager.h"
 
-#include "base/files/active_file_opener.h"
-#include "base/process/active_shell.h"
 #include "base/alerts/better_alert.h"
+#include "base/files/active_file_opener.h"
 #include "base/jobs/jobs.h"
-#include "base/text/json_decoding.h"
 #include "base/log.h"
-#include "homebrew/run_brew.h"
+#include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
+#include "base/text/json_decoding.h"
+#include "homebrew/run_brew.h"
 
 #include <QSet>
 
@@ -53,11 +53,7 @@ ValetServicesManager::~ValetServicesManager() {
 void ValetServicesManager::startFirstLoad() {
   firstLoad = Jobs::run([this] {
     reloadServicesStatus();
-    Jobs::onMainThread([model = alive()] {
-      if (model) {
-        model->markFirstRunComplete();
-      }
-    });
+    Jobs::onMainThread(alive(), [this] { markFirstRunComplete(); });
   });
 }
 
@@ -103,11 +99,7 @@ void ValetServicesManager::reloadServicesStatus() {
   Jobs::awaitAll(std::move(queries));
 
   answers.store(std::make_shared<const Answers>(std::move(finished->answers)));
-  Jobs::onMainThread([model = alive()] {
-    if (model) {
-      static_cast<ValetServicesManager*>(model.data())->publishServices();
-    }
-  });
+  Jobs::onMainThread(alive(), [this] { publishServices(); });
 }
 
 void ValetServicesManager::publishServices() {
@@ -173,11 +165,7 @@ void ValetServicesManager::toggle(const Service& service) {
               shellQuote(formula.name()),
           formula.elevated());
   reloadServicesStatus();
-  Jobs::onMainThread([model = alive(), formula] {
-    if (model) {
-      static_cast<ValetServicesManager*>(model.data())->checkForServiceError(formula);
-    }
-  });
+  Jobs::onMainThread(alive(), [this, formula] { checkForServiceError(formula); });
 }
 
 void ValetServicesManager::checkForServiceError(const HomebrewFormula& formula) {

@@ -73,11 +73,7 @@ MenuState MainMenu::currentState() const {
 }
 
 void MainMenu::rebuildMenu() {
-  Jobs::onMainThread([self = alive()] {
-    if (self) {
-      self->rebuildNow();
-    }
-  });
+  Jobs::onMainThread(alive(), [this] { rebuildNow(); });
 }
 
 void MainMenu::rebuildNow() {
@@ -115,11 +111,8 @@ void MainMenu::renderIfChanged() {
 }
 
 void MainMenu::setBusyImage() {
-  Jobs::onMainThread([self = alive()] {
-    if (!self) {
-      return;
-    }
-    self->applyIcon(self->iconStateNow(true));
+  Jobs::onMainThread(alive(), [this] {
+    applyIcon(iconStateNow(true));
     // The start-up shows the busy image while its checks run on a worker: the main thread has
     // time then to load the font its first version picture needs.
     MenuBarImageGenerator::loadVersionFont(TrayIconFit::textScale);
@@ -127,11 +120,7 @@ void MainMenu::setBusyImage() {
 }
 
 void MainMenu::refreshIcon() {
-  Jobs::onMainThread([self = alive()] {
-    if (self) {
-      self->applyIcon(self->iconStateNow());
-    }
-  });
+  Jobs::onMainThread(alive(), [this] { applyIcon(iconStateNow()); });
 }
 
 StatusIconState MainMenu::iconStateNow(bool busy) const {
@@ -188,36 +177,31 @@ void MainMenu::refreshActiveInstallation() {
 
 void MainMenu::reloadCorvaneMenuInForeground() {
   Log::performance(QStringLiteral("The menu will be reloaded..."));
-  Jobs::onMainThread([self = alive()] {
-    if (!self) {
-      return;
-    }
-    if (self->php.isBusy.load()) {
+  Jobs::onMainThread(alive(), [this] {
+    if (php.isBusy.load()) {
       Log::performance(QStringLiteral("Skipping version refresh due to busy status!"));
     } else {
-      self->replaceActiveInstallation();
+      replaceActiveInstallation();
     }
-    self->refreshIcon();
-    self->rebuildMenu();
-    if (self->seams.reloadServicesStatus) {
-      Jobs::run(self->seams.reloadServicesStatus, [](std::future<void> done) {
-        done.get();
-        Log::performance(QStringLiteral("The menu has been reloaded!"));
+    refreshIcon();
+    rebuildMenu();
+    if (seams.reloadServicesStatus) {
+      Jobs::run(seams.reloadServicesStatus, Jobs::noReceiver, [](JobOutcome<void> done) {
+        if (done.succeeded()) {
+          Log::performance(QStringLiteral("The menu has been reloaded!"));
+        }
       });
     }
   });
 }
 
 void MainMenu::showIncompatiblePhpVersionsAlert() {
-  Jobs::onMainThread([self = alive()] {
-    if (!self) {
-      return;
-    }
+  Jobs::onMainThread(alive(), [this] {
     BetterAlert()
         .withInformation(
             "startup.unsupported_versions_explanation.title",
             AlertText(QStringLiteral("startup.unsupported_versions_explanation.subtitle"),
-                      {incompatibleVersionLines(self->php.incompatiblePhpVersions())}),
+                      {incompatibleVersionLines(php.incompatiblePhpVersions())}),
             "startup.unsupported_versions_explanation.desc")
         .withPrimary("generic.ok")
         .show();

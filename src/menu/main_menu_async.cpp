@@ -25,11 +25,9 @@ void MainMenu::runAsync(std::function<void()> work, std::function<void()> succes
   if (has(behaviours, AsyncBehaviour::setsBusyUI)) {
     setBusyImage();
   }
-  Jobs::onMainThread([self = alive(), work = std::move(work), success = std::move(success),
-                      failure = std::move(failure), behaviours, claim = std::move(claim)] {
-    if (self) {
-      self->runFirstAsyncStep(work, success, failure, behaviours, claim);
-    }
+  Jobs::onMainThread(alive(), [this, work = std::move(work), success = std::move(success),
+                               failure = std::move(failure), behaviours, claim = std::move(claim)] {
+    runFirstAsyncStep(work, success, failure, behaviours, claim);
   });
 }
 
@@ -45,12 +43,9 @@ void MainMenu::runFirstAsyncStep(const std::function<void()>& work, std::functio
     error = std::current_exception();
   }
   claim.reset();
-  Jobs::onMainThread([self = alive(), error, success = std::move(success),
-                      failure = std::move(failure), behaviours] {
-    if (self) {
-      self->runSecondAsyncStep(error, success, failure, behaviours);
-    }
-  });
+  Jobs::onMainThread(alive(),
+                     [this, error, success = std::move(success), failure = std::move(failure),
+                      behaviours] { runSecondAsyncStep(error, success, failure, behaviours); });
 }
 
 void MainMenu::runSecondAsyncStep(std::exception_ptr error, const std::function<void()>& success,

@@ -20,18 +20,6 @@
 
 #include <utility>
 
-namespace {
-
-void logFailure(const char* what, std::future<void>& done) {
-  try {
-    done.get();
-  } catch (const std::exception& error) {
-    Log::error(QString::fromLatin1(what) + QString::fromLocal8Bit(error.what()));
-  }
-}
-
-}  // namespace
-
 GlobalSwitch MainMenu::globalSwitch() const {
   GlobalSwitch::Steps steps = seams.switchSteps;
   if (seams.readActiveInstallation) {
@@ -67,12 +55,9 @@ void MainMenu::switchDidComplete(const QString& version) {
           reload();
         }
       },
-      [self = alive(), version](std::future<void> done) {
-        logFailure("The domain data could not be reloaded after the switch: ", done);
-        if (self) {
-          self->completeSwitch(version);
-        }
-      });
+      alive(), [this, version](JobOutcome<void>) { completeSwitch(version); },
+      JobFailure::logged(
+          QStringLiteral("The domain data could not be reloaded after the switch: ")));
 }
 
 // Only the announcement and the PHP-FPM check wait for Composer; the rest follows at once.
@@ -107,11 +92,7 @@ void MainMenu::postVersionChangedNotification(const QString& version) {
       localized(QStringLiteral("notification.version_changed_title"), {version}),
       localized(QStringLiteral("notification.version_changed_desc"), {version}),
       PreferenceName::notifyAboutVersionChange);
-  Jobs::onMainThread([self = alive()] {
-    if (self) {
-      self->checkPhpFpm();
-    }
-  });
+  Jobs::onMainThread(alive(), [this] { checkPhpFpm(); });
 }
 
 void MainMenu::checkPhpFpm() const {
@@ -125,19 +106,14 @@ void MainMenu::checkPhpFpm() const {
 void MainMenu::checkComposerPlatformIssues() {
   Jobs::run(
       [check = seams.hasPlatformIssues] { return check ? check() : Valet::hasPlatformIssues(); },
-      [self = alive()](std::future<bool> answer) {
-        bool issues = false;
-        try {
-          issues = answer.get();
-        } catch (const std::exception& error) {
-          Log::error(QStringLiteral("Composer's platform could not be checked: ") +
-                     QString::fromLocal8Bit(error.what()));
-        }
-        if (issues && self) {
+      alive(),
+      [this](JobOutcome<bool> answer) {
+        if (answer.valueOr(false)) {
           Log::info(QStringLiteral("Composer platform issue(s) detected."));
-          self->showPlatformIssuesAlert();
+          showPlatformIssuesAlert();
         }
-      });
+      },
+      JobFailure::logged(QStringLiteral("Composer's platform could not be checked: ")));
 }
 
 // The choice is acted on once the alert is gone. Dismissing leaves an issue the update cannot
@@ -218,12 +194,9 @@ bool MainMenu::startComposerUpdate(bool notify, std::function<void(bool succeede
 
 // Callers run it inside their jobs, on any thread; the switch starts from the main thread.
 void MainMenu::switchIfAvailable(const QString& version) {
-  Jobs::onMainThread([self = alive(), version] {
-    if (!self) {
-      return;
-    }
-    if (self->php.availablePhpVersions().contains(version)) {
-      self->switchToPhpVersion(version);
+  Jobs::onMainThread(alive(), [this, version] {
+    if (php.availablePhpVersions().contains(version)) {
+      switchToPhpVersion(version);
       return;
     }
     Log::warning(QStringLiteral("PHP ") + version +

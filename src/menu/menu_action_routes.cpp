@@ -51,9 +51,11 @@ Handler revealing(const char* underHome) {
 Handler thenNotifying(std::function<void(MenuServiceActions&)> chores, const char* title,
                       const char* body) {
   return [chores = std::move(chores), title, body](const MenuPayload&) {
-    Jobs::run([chores, service = actions()] { chores(*service); },
-              [title, body](std::future<void> done) {
-                done.get();
+    Jobs::run([chores, service = actions()] { chores(*service); }, Jobs::noReceiver,
+              [title, body](JobOutcome<void> done) {
+                if (!done.succeeded()) {
+                  return;
+                }
                 LocalNotification::send(localized(QString::fromLatin1(title)),
                                         localized(QString::fromLatin1(body)),
                                         PreferenceName::notifyAboutServices);
@@ -91,9 +93,9 @@ void openActiveConfigFolder(const PhpEnv& php) {
 void openPhpInfo(MainMenu& menu) {
   menu.runAsync(
       [] {
-        Jobs::run([service = actions()] { return service->createPhpInfoPage(); },
-                  [service = actions()](std::future<std::optional<QUrl>> page) {
-                    if (const auto url = page.get()) {
+        Jobs::run([service = actions()] { return service->createPhpInfoPage(); }, Jobs::noReceiver,
+                  [service = actions()](JobOutcome<std::optional<QUrl>> page) {
+                    if (const auto url = page.valueOr(std::nullopt)) {
                       service->openUrl(*url);
                     }
                   });

@@ -65,23 +65,22 @@ void writeXdebugMode(const QPointer<MainMenu>& menu, const PhpEnv& php,
         file->replace(xdebugModeKey, value);
         return true;
       },
-      [menu, path = file->filePath()](std::future<bool> done) {
-        try {
-          if (!done.get()) {
-            Log::info(QStringLiteral("xdebug.mode in ") + path +
-                      QStringLiteral(" already reads as asked; nothing was changed."));
-            return;
-          }
-        } catch (const std::exception&) {
-          Log::error(QStringLiteral("There was an issue replacing `xdebug.mode` in ") + path);
+      menu,
+      [menu, path = file->filePath()](JobOutcome<bool> written) {
+        if (!written.succeeded()) {
+          return;
+        }
+        if (!written.value()) {
+          Log::info(QStringLiteral("xdebug.mode in ") + path +
+                    QStringLiteral(" already reads as asked; nothing was changed."));
           return;
         }
         Log::performance(QStringLiteral("Refreshing menu..."));
-        if (menu) {
-          menu->rebuildMenu();
-          menu->dispatcher().perform(MenuAction::restartPhpFpm, {});
-        }
-      });
+        menu->rebuildMenu();
+        menu->dispatcher().perform(MenuAction::restartPhpFpm, {});
+      },
+      JobFailure::loggedAs(QStringLiteral("There was an issue replacing `xdebug.mode` in ") +
+                           file->filePath()));
 }
 
 void toggleExtension(const MenuPayload& payload) {
@@ -141,14 +140,10 @@ void rollbackPreset(const QPointer<MainMenu>& menu, const PresetApplication& app
         const std::optional<Preset> current = PresetHelper::rollbackPreset();
         return current && apply(*current);
       },
-      [menu](std::future<bool> done) {
-        bool applied = false;
-        try {
-          applied = done.get();
-        } catch (const std::exception& error) {
-          Log::error(QStringLiteral("The revert stopped: ") + QString::fromLocal8Bit(error.what()));
-        }
-        if (applied) {
+      // The revert is settled whether or not the menu is still there to show it.
+      Jobs::noReceiver,
+      [menu](JobOutcome<bool> done) {
+        if (done.valueOr(false)) {
           PresetHelper::setRollbackPreset(std::nullopt);
         } else {
           Log::warning(
@@ -158,7 +153,8 @@ void rollbackPreset(const QPointer<MainMenu>& menu, const PresetApplication& app
         if (menu) {
           menu->rebuildMenu();
         }
-      });
+      },
+      JobFailure::logged(QStringLiteral("The revert stopped: ")));
 }
 
 void showPresetHelp() {

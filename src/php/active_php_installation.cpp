@@ -123,8 +123,9 @@ bool ActivePhpInstallation::isPhpFpmConfiguredForValet(
 
 std::future<void> ActivePhpInstallation::alertIfPhpFpmBroken() const {
   return Jobs::run([version = linkedVersion] { return isPhpFpmConfiguredForValet(version); },
-                   [](std::future<bool> configured) {
-                     if (configured.get()) {
+                   Jobs::noReceiver,
+                   [](JobOutcome<bool> configured) {
+                     if (configured.valueOr(true)) {
                        return;
                      }
                      BetterAlert()

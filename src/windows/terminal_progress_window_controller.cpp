@@ -64,10 +64,9 @@ void TerminalProgressWindowController::addToConsole(const QString& text) {
     }
     return;
   }
-  Jobs::onMainThread([weakSelf = weak_from_this(), text] {
-    const auto self = weakSelf.lock();
-    if (self && self->content) {
-      self->content->append(text);
+  Jobs::onMainThread(weak_from_this(), [this, text] {
+    if (content) {
+      content->append(text);
     }
   });
 }

@@ -1,6 +1,7 @@
 #include "app/composer_window.h"
 
 #include "base/alerts/active_alert_presenter.h"
+#include "base/jobs/job_pool.h"
 #include "base/notifications/active_notification_poster.h"
 #include "base/platform_dialect.h"
 #include "base/process/active_shell.h"
@@ -97,6 +98,28 @@ TEST_F(ComposerWindowTest, ASuccessShowsTheOutputClosesTheWindowAndNotifies) {
             (QStringList{QStringLiteral("setBusyImage"), QStringLiteral("rebuildMenu"),
                          QStringLiteral("refreshIcon"), QStringLiteral("rebuildMenu")}));
   EXPECT_TRUE(alerts->alerts().empty());
+}
+
+TEST_F(ComposerWindowTest, ThePauseBeforeClosingHoldsNoWorker) {
+  const FakeComposer composer(QStringLiteral("echo 'Nothing to install'"));
+  ComposerWindow::Options options;
+  options.closeDelay = 1s;
+  options.locateComposer = [path = composer.path()] { return std::optional<QString>(path); };
+  ComposerWindow::make(options)->updateGlobalDependencies(
+      false, [this](bool succeeded) { outcomes.push_back(succeeded); });
+  const auto window = onlyWindow();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(pumpEventsUntil([&] {
+    return window->console.contains(QStringLiteral("Nothing to install")) &&
+           JobPool::shared().unfinishedJobs() == 0;
+  }));
+  // The run's end reaches the main thread meanwhile, and the pause begins without a job.
+  pumpEventsUntil([] { return false; }, 100ms);
+  EXPECT_EQ(JobPool::shared().unfinishedJobs(), 0);
+  EXPECT_FALSE(window->closed);
+  ASSERT_TRUE(pumpEventsUntil([this] { return !outcomes.empty(); }));
+  EXPECT_TRUE(window->closed);
+  EXPECT_EQ(outcomes, std::vector<bool>{true});
 }
 
 TEST_F(ComposerWindowTest, NoNotificationWhenNotAskedForOrSwitchedOff) {

@@ -1,5 +1,6 @@
 #include "domain_list/busy_look.h"
 
+#include "base/jobs/job_pool.h"
 #include "support/pump_events.h"
 
 #include <QStringList>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 
 namespace {
@@ -130,6 +132,35 @@ TEST(BusyLookTest, FailingWorkStillCompletesAndEnds) {
   clock->advance(200ms);
   EXPECT_TRUE(completed);
   EXPECT_FALSE(look.isBusy());
+}
+
+TEST(BusyLookTest, ALookThatGoesFirstGetsNothingBack) {
+  for (const bool duringThePause : {false, true}) {
+    SCOPED_TRACE(duringThePause ? "gone during the pause" : "gone while the work runs");
+    auto clock = std::make_shared<VirtualDelayedCalls>();
+    Recorder recorder;
+    auto look = std::make_unique<BusyLook>(recorder.view(), clock);
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    bool completed = false;
+    look->run([released] { released.wait(); }, [&] { completed = true; });
+    if (duringThePause) {
+      release.set_value();
+      ASSERT_TRUE(pumpEventsUntil([&] { return clock->pendingCount() == 2; }));
+      look.reset();
+    } else {
+      look.reset();
+      release.set_value();
+      ASSERT_TRUE(pumpEventsUntil([] { return JobPool::shared().unfinishedJobs() == 0; }));
+      // Main-thread calls run in posting order: once this one has run, the job's has had its turn.
+      bool behind = false;
+      Jobs::onMainThread([&behind] { behind = true; });
+      ASSERT_TRUE(pumpEventsUntil([&behind] { return behind; }));
+    }
+    clock->advance(1s);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(recorder.events, QStringList{"dim"});
+  }
 }
 
 }  // namespace

@@ -4,15 +4,21 @@
 //
 // Slow operations (shell commands, scans, file reads) are ordinary blocking functions. A caller
 // on the main thread hands one to `Jobs::run`, which runs it on the shared worker pool, and
-// takes the result back on the main thread in the continuation of `Jobs::run(work, thenOnMain)`
-// (or posts it there itself with `Jobs::onMainThread`). The main thread never waits for a job:
-// only background jobs call `future.get()`, `Jobs::awaitAll` or `Jobs::onMainThreadAndWait`.
-// A job may wait for jobs it started itself (the pool grows instead of starving).
+// takes the result back on the main thread in the continuation of
+// `Jobs::run(work, receiver, thenOnMain)` (or posts it there itself with `Jobs::onMainThread`). The
+// main thread never waits for a job: only background jobs call `future.get()`, `Jobs::awaitAll` or
+// `Jobs::onMainThreadAndWait`. A job may wait for jobs it started itself (the pool grows instead of
+// starving).
 //
-//   Jobs::run([] { return readSites(); },
-//             [](std::future<Sites> done) { showSites(done.get()); });  // done is ready here
+//   Jobs::run([] { return readSites(); }, this,
+//             [this](JobOutcome<Sites> read) { showSites(read.valueOr({})); },
+//             JobFailure::logged(QStringLiteral("The sites could not be read: ")));
 
+#include "base/jobs/job_failure.h"
+#include "base/jobs/job_outcome.h"
 #include "base/jobs/job_pool.h"
+#include "base/jobs/job_receiver.h"
+#include "base/jobs/thread_contract.h"
 
 #include <chrono>
 #include <concepts>
@@ -25,7 +31,7 @@
 #include <vector>
 
 class Jobs {
- public:
+public:
   // Runs `work` on the shared pool. The future holds its result or the exception it threw.
   template <class Work>
   static auto run(Work work, JobPriority priority = JobPriority::utility)
@@ -37,25 +43,36 @@ class Jobs {
     return future;
   }
 
-  // Runs `work` on the shared pool, then `thenOnMain` on the main thread with the finished (ready)
-  // future of `work`. The returned future is ready once `thenOnMain` has run, and holds what it
-  // threw; main-thread code simply drops it.
-  template <class Work, class Then>
-  requires std::invocable<Then&, std::future<std::invoke_result_t<Work&>>>
-  static std::future<void> run(Work work, Then thenOnMain,
+  // Runs `work` on the shared pool, then `thenOnMain` on the main thread with its JobOutcome,
+  // while `receiver` (see JobReceiver) lives; once it has ended the continuation is dropped.
+  // A failure of `work` is dealt with by `onFailure` first (logged, unless the continuation
+  // handles it). The returned future is ready once the continuation has run or was dropped, and
+  // holds what it threw; main-thread code simply drops it.
+  template <class Work, class Receiver, class Then>
+  requires std::invocable<Then&, JobOutcome<std::invoke_result_t<Work&>>>
+  static std::future<void> run(Work work, Receiver receiver, Then thenOnMain,
+                               JobFailure onFailure = {},
                                JobPriority priority = JobPriority::utility) {
     using Result = std::invoke_result_t<Work&>;
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
     auto then = std::make_shared<Then>(std::move(thenOnMain));
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
+    auto guard = std::make_shared<const JobReceiver<Receiver>>(std::move(receiver));
+    auto failure = std::make_shared<const JobFailure>(std::move(onFailure));
     JobPool::shared().submit(
-        [task, then, done] {
+        [task, then, done, guard, failure] {
           auto result = std::make_shared<std::future<Result>>(task->get_future());
           (*task)();
-          onMainThread([result, then, done] {
+          onMainThread([result, then, done, guard, failure] {
+            assertOnMainThread("A job's continuation");
             try {
-              (*then)(std::move(*result));
+              const auto held = guard->hold();
+              auto outcome = JobOutcome<Result>::of(*result);
+              failure->deal(outcome.failure(), static_cast<bool>(held));
+              if (held) {
+                (*then)(std::move(outcome));
+              }
               done->set_value();
             } catch (...) {
               done->set_exception(std::current_exception());
@@ -67,6 +84,9 @@ class Jobs {
     return finished;
   }
 
+  // For a continuation that touches no object.
+  static constexpr NoJobReceiver noReceiver{};
+
   // Queues `fn` onto the main thread and returns at once, also when called there. Calls run in
   // the order they were posted. An exception that leaves `fn` is logged as an error; without an
   // application object `fn` is dropped unrun.
@@ -74,6 +94,18 @@ class Jobs {
   static void onMainThread(Fn fn) {
     auto held = std::make_shared<Fn>(std::move(fn));
     post([held] { (*held)(); });
+  }
+
+  // Queues `fn` onto the main thread like the above, where it runs only while `receiver` (see
+  // JobReceiver) lives.
+  template <class Receiver, class Fn>
+  static void onMainThread(Receiver receiver, Fn fn) {
+    onMainThread(
+        [guard = JobReceiver<Receiver>(std::move(receiver)), fn = std::move(fn)]() mutable {
+          if (const auto held = guard.hold()) {
+            fn();
+          }
+        });
   }
 
   // Runs `fn` on the main thread and waits for its result (or rethrows what it threw). Meant for
@@ -111,7 +143,7 @@ class Jobs {
   // True on the thread of the application object.
   static bool isMainThread();
 
- private:
+private:
   static void post(std::function<void()> call);
   static bool poolIsStopping();
   static void assertNotOnMainThread();

@@ -1,5 +1,6 @@
 #include "base/jobs/main_thread_queue.h"
 
+#include "base/jobs/thread_contract.h"
 #include "base/log.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,7 @@ void makeMainThreadQueueReceiver() {
 Q_COREAPP_STARTUP_FUNCTION(makeMainThreadQueueReceiver)
 
 void MainThreadQueue::dropPending() {
+  assertOnMainThread("MainThreadQueue::dropPending");
   std::deque<std::function<void()>> dropped;
   {
     const std::lock_guard lock(mutex);

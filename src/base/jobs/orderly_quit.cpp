@@ -1,6 +1,7 @@
 #include "base/jobs/orderly_quit.h"
 
 #include "base/jobs/job_pool.h"
+#include "base/jobs/thread_contract.h"
 #include "base/log.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ void OrderlyQuit::relinkEnded() {
 }
 
 void OrderlyQuit::request(const QString& reason) {
+  assertOnMainThread("OrderlyQuit::request");
   {
     const std::lock_guard lock(mutex);
     if (begun) {

@@ -1,6 +1,7 @@
 #include "php/watch/php_config_watcher.h"
 
 #include "base/files/active_file_system.h"
+#include "base/jobs/thread_contract.h"
 #include "base/log.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ QString quotedList(const QStringList& paths) {
 PhpConfigWatcher::PhpConfigWatcher(QString folder, std::shared_ptr<FileWatchProtocol> files,
                                    Handlers handlers)
     : folder(std::move(folder)), files(std::move(files)), handlers(std::move(handlers)) {
+  assertOnMainThread("PhpConfigWatcher");
   addWatcher(this->folder + QStringLiteral("/php.ini"), false);
   addWatcher(this->folder + QStringLiteral("/conf.d"), true);
   for (const QString& relative : iniFilesInConfD()) {
@@ -69,6 +71,7 @@ void PhpConfigWatcher::addWatcher(const QString& path, bool isFolder) {
 }
 
 void PhpConfigWatcher::tearDown() {
+  assertOnMainThread("PhpConfigWatcher::tearDown");
   for (const auto& watcher : watchers) {
     watcher->stopMonitoring();
   }

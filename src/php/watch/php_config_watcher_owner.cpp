@@ -1,10 +1,10 @@
 #include "php/watch/php_config_watcher_owner.h"
 
+#include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
-#include "base/doubles/testable_file_system.h"
 #include "php/main_menu_protocol.h"
 #include "php/php_env.h"
 #include "php/watch/qt_file_watch.h"
@@ -28,11 +28,8 @@ public:
     if (!folder) {
       return;
     }
-    Jobs::onMainThread([weak = weak_from_this(), folder = *folder, forceReload] {
-      if (const auto state = weak.lock()) {
-        state->place(folder, forceReload);
-      }
-    });
+    Jobs::onMainThread(weak_from_this(),
+                       [this, folder = *folder, forceReload] { place(folder, forceReload); });
   }
 
   void tearDown() {

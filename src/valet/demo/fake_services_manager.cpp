@@ -48,9 +48,7 @@ void FakeServicesManager::toggleService(const QString& name) {
 }
 
 void FakeServicesManager::publishLater(QList<Service> services) {
-  Jobs::onMainThread([model = alive(), services = std::move(services)]() mutable {
-    if (model) {
-      model->setServices(std::move(services));
-    }
+  Jobs::onMainThread(alive(), [this, services = std::move(services)]() mutable {
+    setServices(std::move(services));
   });
 }

@@ -1,13 +1,17 @@
 #include "base/jobs/jobs.h"
 
+#include "support/captured_log.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -25,7 +29,7 @@ QThread* mainThread() {
 // Lets threads wait until a count is reached, with a bound so that a fault shows as a failure
 // rather than a hung test.
 class Counter {
- public:
+public:
   int increment() {
     const std::lock_guard lock(mutex);
     ++value;
@@ -37,7 +41,7 @@ class Counter {
     return changed.wait_for(lock, 30s, [&] { return value >= wanted; });
   }
 
- private:
+private:
   std::mutex mutex;
   std::condition_variable changed;
   int value = 0;
@@ -74,32 +78,199 @@ TEST(JobsTest, ContinuationGetsTheOutcomeOnTheMainThread) {
         workThread = QThread::currentThread();
         return 5;
       },
-      [&](std::future<int> done) {
+      Jobs::noReceiver,
+      [&](JobOutcome<int> done) {
         thenThread = QThread::currentThread();
-        value = done.get();
+        value = done.value();
       });
   std::string failure;
-  auto failed = Jobs::run([]() -> int { throw std::runtime_error("no sites"); },
-                          [&](std::future<int> done) {
+  auto failed = Jobs::run([]() -> int { throw std::runtime_error("no sites"); }, Jobs::noReceiver,
+                          [&](JobOutcome<int> done) {
                             try {
-                              done.get();
+                              std::rethrow_exception(done.failure());
                             } catch (const std::runtime_error& error) {
                               failure = error.what();
                             }
-                          });
+                          },
+                          JobFailure::handledByContinuation());
   // What the continuation itself throws is kept (and logged) instead of ending the event loop.
   auto throwing =
-      Jobs::run([] {}, [](std::future<void>) { throw std::logic_error("continuation failed"); });
-  testing::internal::CaptureStdout();
+      Jobs::run([] {}, Jobs::noReceiver,
+                [](JobOutcome<void>) { throw std::logic_error("continuation failed"); });
+  CapturedLog log;
   ASSERT_TRUE(pumpEventsUntilReady(succeeded));
   ASSERT_TRUE(pumpEventsUntilReady(failed));
   ASSERT_TRUE(pumpEventsUntilReady(throwing));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("continuation failed"), std::string::npos);
+  EXPECT_NE(log.text().find("continuation failed"), std::string::npos);
   EXPECT_NE(workThread, mainThread());
   EXPECT_EQ(thenThread, mainThread());
   EXPECT_EQ(value, 5);
   EXPECT_EQ(failure, "no sites");
   EXPECT_THROW(throwing.get(), std::logic_error);
+}
+
+// Holds a job until the test lets it go, so that the receiver can end while the job runs.
+class Gate {
+public:
+  void open() {
+    const std::lock_guard lock(mutex);
+    opened = true;
+    changed.notify_all();
+  }
+  void pass() {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 30s, [&] { return opened; });
+  }
+
+private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool opened = false;
+};
+
+TEST(JobsTest, ContinuationIsDroppedOnceItsReceiverHasEnded) {
+  // Each case starts a job with a continuation and a job that posts a main-thread call, both
+  // on one receiver, then ends the caller's hold on it while both jobs wait at the gate.
+  using Started = std::pair<std::future<void>, std::future<void>>;
+  struct Case {
+    const char* name;
+    std::function<Started(Gate&, int& served)> start;
+    bool served;
+  };
+  const std::vector<Case> cases{
+      {"a QObject deleted meanwhile",
+       [](Gate& gate, int& served) {
+         auto* object = new QObject;
+         auto done =
+             Jobs::run([&gate] { gate.pass(); }, object, [&served](JobOutcome<void>) { ++served; });
+         auto posted = Jobs::run([&gate, &served, object = QPointer<QObject>(object)] {
+           gate.pass();
+           Jobs::onMainThread(object, [&served] { ++served; });
+         });
+         delete object;
+         return Started(std::move(done), std::move(posted));
+       },
+       false},
+      {"a weak owner let go meanwhile",
+       [](Gate& gate, int& served) {
+         auto owner = std::make_shared<int>(1);
+         std::weak_ptr<int> weak = owner;
+         auto done =
+             Jobs::run([&gate] { gate.pass(); }, weak, [&served](JobOutcome<void>) { ++served; });
+         auto posted = Jobs::run([&gate, &served, weak] {
+           gate.pass();
+           Jobs::onMainThread(weak, [&served] { ++served; });
+         });
+         owner.reset();
+         return Started(std::move(done), std::move(posted));
+       },
+       false},
+      {"a shared owner, kept alive until served",
+       [](Gate& gate, int& served) {
+         auto owner = std::make_shared<int>(1);
+         auto second = owner;
+         std::weak_ptr<int> weak = owner;
+         auto done =
+             Jobs::run([&gate] { gate.pass(); }, std::move(owner),
+                       [&served, weak](JobOutcome<void>) { served += weak.expired() ? 0 : 1; });
+         auto posted = Jobs::run([&gate, &served, second = std::move(second), weak]() mutable {
+           gate.pass();
+           Jobs::onMainThread(std::move(second),
+                              [&served, weak] { served += weak.expired() ? 0 : 1; });
+         });
+         return Started(std::move(done), std::move(posted));
+       },
+       true},
+      {"a QObject that lives on",
+       [](Gate& gate, int& served) {
+         static QObject kept;
+         auto done =
+             Jobs::run([&gate] { gate.pass(); }, &kept, [&served](JobOutcome<void>) { ++served; });
+         auto posted = Jobs::run([&gate, &served] {
+           gate.pass();
+           Jobs::onMainThread(&kept, [&served] { ++served; });
+         });
+         return Started(std::move(done), std::move(posted));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gate gate;
+    int served = 0;
+    auto [done, posted] = c.start(gate, served);
+    gate.open();
+    ASSERT_TRUE(pumpEventsUntilReady(done));
+    done.get();  // dropped or run, the future is ready and holds no failure
+    ASSERT_TRUE(pumpEventsUntilReady(posted));
+    // Calls run in posting order: once this one has run, the guarded one has had its turn.
+    bool behind = false;
+    Jobs::onMainThread([&behind] { behind = true; });
+    ASSERT_TRUE(pumpEventsUntil([&behind] { return behind; }));
+    EXPECT_EQ(served, c.served ? 2 : 0);
+  }
+}
+
+TEST(JobsTest, AFailureIsLoggedOnceUnlessTheContinuationHandlesIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> work;
+    JobFailure onFailure;
+    bool receiverEnds;
+    const char* logged;  // the one error line expected, or null for none
+    bool continuationSawFailure;
+  };
+  const auto fails = [] { throw std::runtime_error("disk full"); };
+  const auto failsOddly = [] { throw 42; };
+  const std::vector<Case> cases{
+      {"logged with its reason", fails, JobFailure::logged(QStringLiteral("The copy failed: ")),
+       false, "The copy failed: disk full", true},
+      {"logged without a reason", failsOddly,
+       JobFailure::logged(QStringLiteral("The copy failed: ")), false, "The copy failed.", true},
+      {"logged as a fixed line", fails, JobFailure::loggedAs(QStringLiteral("No copy was made")),
+       false, "No copy was made", true},
+      {"by default", fails, JobFailure(), false, "A call on the main thread failed: disk full",
+       true},
+      {"handled by the continuation", fails, JobFailure::handledByContinuation(), false, nullptr,
+       true},
+      {"handled, but the receiver ended", fails, JobFailure::handledByContinuation(), true,
+       "A call on the main thread failed: disk full", false},
+      {"logged, and the receiver ended", fails,
+       JobFailure::logged(QStringLiteral("The copy failed: ")), true, "The copy failed: disk full",
+       false},
+      {"no failure", [] {}, JobFailure::logged(QStringLiteral("The copy failed: ")), false, nullptr,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedLog log(Log::Verbosity::error);
+    auto receiver = std::make_unique<QObject>();
+    Gate gate;
+    bool sawFailure = false;
+    auto done = Jobs::run(
+        [&gate, work = c.work] {
+          gate.pass();
+          work();
+        },
+        receiver.get(),
+        [&sawFailure](JobOutcome<void> outcome) { sawFailure = !outcome.succeeded(); },
+        c.onFailure);
+    if (c.receiverEnds) {
+      receiver.reset();
+    }
+    gate.open();
+    ASSERT_TRUE(pumpEventsUntilReady(done));
+    EXPECT_NO_THROW(done.get());
+    const std::string text = log.text();
+    if (c.logged == nullptr) {
+      EXPECT_TRUE(text.empty()) << text;
+    } else {
+      const std::size_t first = text.find(c.logged);
+      EXPECT_NE(first, std::string::npos) << text;
+      EXPECT_EQ(text.find(c.logged, first + 1), std::string::npos) << text;
+    }
+    EXPECT_EQ(sawFailure, c.continuationSawFailure);
+  }
 }
 
 TEST(JobsTest, OnMainThreadRunsThereInPostingOrderAndReturnsAtOnce) {
