@@ -1,7 +1,7 @@
 #include "apps/application.h"
 
-#include "base/jobs/jobs.h"
 #include "apps/active_application_launcher.h"
+#include "base/jobs/jobs.h"
 
 #include <utility>
 

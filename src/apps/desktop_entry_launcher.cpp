@@ -1,7 +1,7 @@
 #include "apps/desktop_entry_launcher.h"
 
-#include "base/process/active_shell.h"
 #include "base/log.h"
+#include "base/process/active_shell.h"
 
 #include <QDir>
 #include <QDirIterator>

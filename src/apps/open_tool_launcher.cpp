@@ -1,8 +1,8 @@
 #include "apps/open_tool_launcher.h"
 
+#include "base/doubles/testable_shell.h"
 #include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
-#include "base/doubles/testable_shell.h"
 
 #include <utility>
 

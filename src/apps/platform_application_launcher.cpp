@@ -1,8 +1,8 @@
 #include "apps/platform_application_launcher.h"
 
-#include "base/process/active_shell.h"
-#include "base/platform_dialect.h"
 #include "base/doubles/testable_shell.h"
+#include "base/platform_dialect.h"
+#include "base/process/active_shell.h"
 
 bool PlatformApplicationLauncher::isInstalled(const QString& name,
                                               std::chrono::milliseconds timeout) {

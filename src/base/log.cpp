@@ -8,10 +8,18 @@ Log& Log::shared() {
   return instance;
 }
 
-void Log::error(const QString& text) { write(Verbosity::error, "[E] ", text); }
-void Log::warning(const QString& text) { write(Verbosity::warning, "[W] ", text); }
-void Log::info(const QString& text) { write(Verbosity::info, "", text); }
-void Log::performance(const QString& text) { write(Verbosity::performance, "[P] ", text); }
+void Log::error(const QString& text) {
+  write(Verbosity::error, "[E] ", text);
+}
+void Log::warning(const QString& text) {
+  write(Verbosity::warning, "[W] ", text);
+}
+void Log::info(const QString& text) {
+  write(Verbosity::info, "", text);
+}
+void Log::performance(const QString& text) {
+  write(Verbosity::performance, "[P] ", text);
+}
 
 void Log::write(Verbosity needed, const char* prefix, const QString& text) {
   if (static_cast<int>(shared().verbosity()) < static_cast<int>(needed)) {

@@ -1,9 +1,9 @@
 #include "base/paths.h"
 
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/log.h"
 #include "base/machine_architecture.h"
+#include "base/process/active_shell.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -25,7 +25,8 @@ Paths::HomebrewDir Paths::homebrewDirForArchitecture(const QString& architecture
   return architecture == QLatin1String("x86_64") ? HomebrewDir::usr : HomebrewDir::opt;
 }
 
-Paths::Paths(HomebrewDir dir) : dir(dir) {}
+Paths::Paths(HomebrewDir dir) : dir(dir) {
+}
 
 Paths& Paths::shared() {
   static Paths instance(homebrewDirForArchitecture(machineArchitecture()));
@@ -47,7 +48,9 @@ void Paths::detectUser() {
   detectedUserName = lines.first();
 }
 
-QString Paths::homePath() { return ActiveFileSystem::shared()->homeDirectory(); }
+QString Paths::homePath() {
+  return ActiveFileSystem::shared()->homeDirectory();
+}
 
 QString Paths::currentUser() {
   if (auto name = shared().userName()) {
@@ -81,6 +84,9 @@ void Paths::detectComposerBinary() {
 }
 
 Paths::PrefixOverride::PrefixOverride(HomebrewDir replacement)
-    : previous(shared().dir.exchange(replacement)) {}
+    : previous(shared().dir.exchange(replacement)) {
+}
 
-Paths::PrefixOverride::~PrefixOverride() { shared().dir.store(previous); }
+Paths::PrefixOverride::~PrefixOverride() {
+  shared().dir.store(previous);
+}

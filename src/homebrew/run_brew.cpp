@@ -1,7 +1,7 @@
 #include "homebrew/run_brew.h"
 
-#include "base/process/active_shell.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 
 QString brewCommandLine(const QString& command, bool sudo) {
   return (sudo ? QStringLiteral("sudo ") : QString()) + Paths::brew() + QLatin1Char(' ') + command;

@@ -3,13 +3,13 @@
 #include "homebrew/homebrew_diagnostics.h"
 
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/platform_dialect.h"
-#include "homebrew/run_brew.h"
+#include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
+#include "homebrew/run_brew.h"
 #include "php/php_alias_version.h"
 #include "php/php_env.h"
 
@@ -64,8 +64,9 @@ void InternalSwitcher::performSwitch(const QString& version) {
 
   Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
   // A machine whose nginx is the nginx-full formula has no formula named nginx to restart.
-  runBrew(HomebrewDiagnostics::usesNginxFullFormula() ? QStringLiteral("services restart nginx-full")
-                                                      : QStringLiteral("services restart nginx"),
+  runBrew(HomebrewDiagnostics::usesNginxFullFormula()
+              ? QStringLiteral("services restart nginx-full")
+              : QStringLiteral("services restart nginx"),
           true);
   Log::info(QStringLiteral("The new version(s) have been linked!"));
 }

@@ -1,12 +1,12 @@
 #include "php/php_helper.h"
 
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
+#include "base/files/symlink_resolution.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
-#include "base/files/symlink_resolution.h"
 #include "php/php_alias_version.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "php/php_installation.h"
 
-#include "base/process/active_command.h"
 #include "base/files/active_file_system.h"
 #include "base/paths.h"
+#include "base/process/active_command.h"
 #include "base/text/version_extractor.h"
 
 namespace {

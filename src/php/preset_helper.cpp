@@ -2,10 +2,10 @@
 
 #include "base/files/active_file_system.h"
 #include "base/files/file_system_error.h"
-#include "base/text/json_decoding.h"
+#include "base/jobs/shared_snapshot.h"
 #include "base/log.h"
 #include "base/paths.h"
-#include "base/jobs/shared_snapshot.h"
+#include "base/text/json_decoding.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

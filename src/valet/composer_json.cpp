@@ -1,7 +1,7 @@
 #include "valet/composer_json.h"
 
-#include "base/text/json_decoding.h"
 #include "base/log.h"
+#include "base/text/json_decoding.h"
 #include "valet/project_types.h"
 
 #include <QJsonArray>

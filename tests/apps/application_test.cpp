@@ -1,7 +1,7 @@
 #include "apps/application.h"
 
-#include "support/pump_events.h"
 #include "apps/active_application_launcher.h"
+#include "support/pump_events.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
+#include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"
 #include "base/log.h"
 #include "base/paths.h"
-#include "base/doubles/testable_file_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "base/process/active_shell.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 
 #include <QStringList>
 
@@ -12,11 +12,9 @@ TEST(PathsTest, PrefixFollowsTheArchitecture) {
     const char* architecture;
     Paths::HomebrewDir dir;
   } cases[] = {
-      {"x86_64", Paths::HomebrewDir::usr},
-      {"arm64", Paths::HomebrewDir::opt},
+      {"x86_64", Paths::HomebrewDir::usr},  {"arm64", Paths::HomebrewDir::opt},
       {"aarch64", Paths::HomebrewDir::opt},  // Linux's name for Apple silicon's architecture
-      {"", Paths::HomebrewDir::opt},
-      {"x86_64 ", Paths::HomebrewDir::opt},
+      {"", Paths::HomebrewDir::opt},        {"x86_64 ", Paths::HomebrewDir::opt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.architecture);

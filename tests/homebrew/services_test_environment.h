@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/alerts/active_alert_presenter.h"
-#include "base/process/active_shell.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "homebrew/service_formula_sources.h"
 #include "homebrew/valet_services_manager.h"
 

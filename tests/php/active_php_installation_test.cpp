@@ -1,7 +1,7 @@
 #include "php/active_php_installation.h"
 #include "base/alerts/active_alert_presenter.h"
-#include "base/text/localization.h"
 #include "base/log.h"
+#include "base/text/localization.h"
 #include "homebrew/homebrew.h"
 #include "homebrew/homebrew_formula.h"
 #include "php/php_configuration_file.h"

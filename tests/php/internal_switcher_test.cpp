@@ -1,13 +1,13 @@
 #include "php/internal_switcher.h"
 
+#include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/files/file_system_error.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/platform_dialect.h"
-#include "base/doubles/testable_file_system.h"
+#include "base/process/active_shell.h"
 
 #include "support/qt_printers.h"
 #include "support/recording_shell.h"

@@ -1,11 +1,11 @@
 #include "php/php_helper.h"
+#include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/files/file_system_error.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
-#include "base/doubles/testable_file_system.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "base/process/active_command.h"
-#include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
-#include "base/settings/active_user_defaults.h"
-#include "base/settings/in_memory_user_defaults.h"
-#include "base/paths.h"
 #include "base/doubles/testable_command.h"
 #include "base/doubles/testable_file_system.h"
 #include "base/doubles/testable_shell.h"
+#include "base/files/active_file_system.h"
+#include "base/paths.h"
+#include "base/process/active_command.h"
+#include "base/process/active_shell.h"
+#include "base/settings/active_user_defaults.h"
+#include "base/settings/in_memory_user_defaults.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 
 #include "base/log.h"
 
-#include <QString>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include <string>
 

@@ -1,5 +1,5 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 // Engine tests run under a core application so that queued calls onto the main thread and
 // timers behave as they do in the program.

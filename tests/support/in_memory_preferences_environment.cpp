@@ -1,10 +1,10 @@
+#include "base/doubles/testable_file_system.h"
+#include "base/doubles/testable_shell.h"
 #include "base/files/active_file_system.h"
 #include "base/process/active_shell.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/in_memory_user_defaults.h"
 #include "base/settings/preferences.h"
-#include "base/doubles/testable_file_system.h"
-#include "base/doubles/testable_shell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "support/in_memory_shared_preferences.h"
 
+#include "base/doubles/testable_shell.h"
 #include "base/files/active_file_system.h"
 #include "base/process/active_shell.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/in_memory_user_defaults.h"
 #include "base/settings/preferences.h"
-#include "base/doubles/testable_shell.h"
 #include "support/homed_real_file_system.h"
 
 #include <gtest/gtest.h>

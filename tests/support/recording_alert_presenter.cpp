@@ -9,7 +9,7 @@
 namespace {
 
 class RecordingAlertVC : public BetterAlertVC {
- public:
+public:
   void closeWithResponse(int code) override {
     if (!response) {
       response = code;

@@ -15,7 +15,7 @@
 // A sheet's action runs as in the program: later, from the main thread's event loop, so a test
 // processes events before it looks for the action's effect.
 class RecordingAlertPresenter : public AlertPresenter {
- public:
+public:
   void answerWith(std::initializer_list<AlertButtonRole> buttons);
 
   const std::vector<BetterAlertContent>& alerts() const { return shownAlerts; }
@@ -25,7 +25,7 @@ class RecordingAlertPresenter : public AlertPresenter {
   int showModal(const BetterAlertContent& alert) override;
   void showSheet(QObject* window, const ConfirmationContent& confirmation) override;
 
- private:
+private:
   bool nextPress(bool firstPress, AlertButtonRole& button);
 
   std::deque<AlertButtonRole> script;

@@ -64,4 +64,3 @@ private:
       VersionNumber::make(QStringLiteral("8.1.13")));
   std::optional<ActiveSitePhpVersions::Override> phpGuard{std::in_place, php};
 };
-

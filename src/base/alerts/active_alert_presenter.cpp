@@ -5,7 +5,7 @@
 namespace {
 
 class UnattendedAlertPresenter : public AlertPresenter {
- public:
+public:
   int showModal(const BetterAlertContent& alert) override {
     Log::error(QStringLiteral("No alert presenter is installed; not shown: ") + alert.title);
     return ModalResponse::abort;

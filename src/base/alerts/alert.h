@@ -7,7 +7,7 @@ class QObject;
 
 // The platform's standard alert, shown as a sheet on a window.
 class Alert {
- public:
+public:
   // Main thread only (off it nothing is shown). Returns at once; `action` runs later, on the main
   // thread, when and only when the sheet ends with the first button. The second button is added
   // only when its text is not empty.

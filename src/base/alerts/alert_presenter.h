@@ -17,7 +17,7 @@ constexpr int abort = -1001;
 
 // What a running alert offers to its buttons' actions.
 class BetterAlertVC {
- public:
+public:
   virtual ~BetterAlertVC() = default;
   // Closes the alert's window and ends its modal run with `code`.
   virtual void closeWithResponse(int code) = 0;
@@ -69,7 +69,7 @@ struct ConfirmationContent {
 
 // Shows alerts to the user. Called on the main thread only.
 class AlertPresenter {
- public:
+public:
   virtual ~AlertPresenter() = default;
   // Runs the alert modally until an action ends it and returns the code it ended with.
   virtual int showModal(const BetterAlertContent& alert) = 0;

@@ -11,7 +11,7 @@
 //                            .withPrimary("generic.ok")
 //                            .show();
 class BetterAlert {
- public:
+public:
   // An empty description hides that line, and the first button moves up under the subtitle.
   BetterAlert& withInformation(const AlertText& title, const AlertText& subtitle,
                                const AlertText& description = {});
@@ -30,6 +30,6 @@ class BetterAlert {
 
   const BetterAlertContent& content() const { return value; }
 
- private:
+private:
   BetterAlertContent value;
 };

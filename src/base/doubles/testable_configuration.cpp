@@ -1,11 +1,11 @@
 #include "base/doubles/testable_configuration.h"
 
-#include "base/process/active_command.h"
-#include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
-#include "base/machine_architecture.h"
 #include "base/doubles/testable_file_system.h"
+#include "base/files/active_file_system.h"
 #include "base/files/tilde_expansion.h"
+#include "base/machine_architecture.h"
+#include "base/process/active_command.h"
+#include "base/process/active_shell.h"
 
 #include <QDir>
 #include <QFile>

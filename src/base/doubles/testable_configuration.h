@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/doubles/fake_file.h"
-#include "base/text/json_decoding.h"
 #include "base/doubles/testable_command.h"
 #include "base/doubles/testable_file_system.h"
 #include "base/doubles/testable_shell.h"
+#include "base/text/json_decoding.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -8,6 +8,5 @@ class CommandProtocol {
 public:
   virtual ~CommandProtocol() = default;
 
-  virtual QString execute(const QString& path, const QStringList& arguments,
-                          bool trimNewlines) = 0;
+  virtual QString execute(const QString& path, const QStringList& arguments, bool trimNewlines) = 0;
 };

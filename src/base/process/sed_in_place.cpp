@@ -1,9 +1,9 @@
 #include "base/process/sed_in_place.h"
 
 #include "base/files/active_file_system.h"
-#include "base/process/active_shell.h"
 #include "base/paths.h"
 #include "base/platform_dialect.h"
+#include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/jobs/shared_snapshot.h"
 #include "base/settings/custom_prefs.h"
 #include "base/settings/preference_name.h"
-#include "base/jobs/shared_snapshot.h"
 #include "base/settings/user_defaults.h"
 
 #include <QLatin1String>

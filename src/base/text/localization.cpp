@@ -20,14 +20,15 @@ Localization& Localization::shared() {
 
 QHash<QString, QString> Localization::readTables(const QString& folder) {
   QHash<QString, QString> merged;
-  const QStringList names = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files,
-                                                   QDir::Name);
+  const QStringList names =
+      QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
   for (const QString& name : names) {
     const QString path = folder + QLatin1Char('/') + name;
     const QHash<QString, QString> table = readTable(path);
     for (auto entry = table.begin(); entry != table.end(); ++entry) {
       if (merged.contains(entry.key())) {
-        Log::error(QStringLiteral("The string table %1 repeats the key %2.").arg(path, entry.key()));
+        Log::error(
+            QStringLiteral("The string table %1 repeats the key %2.").arg(path, entry.key()));
         continue;
       }
       merged.insert(entry.key(), entry.value());

@@ -15,7 +15,7 @@ namespace {
 using Role = AlertButtonRole;
 
 class BetterAlertTest : public testing::Test {
- protected:
+protected:
   std::shared_ptr<RecordingAlertPresenter> presenter = std::make_shared<RecordingAlertPresenter>();
   ActiveAlertPresenter::Override guard{presenter};
 };

@@ -1,8 +1,8 @@
 #include "base/doubles/testable_shell.h"
 
-#include "base/text/json_decoding.h"
 #include "base/log.h"
 #include "base/test_mode.h"
+#include "base/text/json_decoding.h"
 #include "support/scoped_environment_variable.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 // What engine code may rely on whichever file system is in place: the same calls on the disk and
 // on the in-memory double give the same results.
-#include "base/files/real_file_system.h"
 #include "base/doubles/testable_file_system.h"
+#include "base/files/real_file_system.h"
 
-#include "support/thrown_error.h"
 #include "support/homed_real_file_system.h"
+#include "support/thrown_error.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -15,7 +15,6 @@
 #include <memory>
 
 namespace {
-
 
 // Each environment gives a file system whose folders `root` and `home` exist, and a way to make
 // a symbolic link, which the protocol itself does not offer.
@@ -61,7 +60,6 @@ class FileSystemContractTest : public testing::Test {
 protected:
   QString at(const QString& name) const { return environment.root + QLatin1Char('/') + name; }
   FileSystemProtocol& fs() { return *environment.fs; }
-
 
   QStringList sortedListing(const QString& path) {
     QStringList names = fs().listDirectory(path);
@@ -130,9 +128,8 @@ TYPED_TEST(FileSystemContractTest, CreatesFolders) {
   fs.writeString(this->at(QStringLiteral("a/b/c/kept")), QStringLiteral("kept"));
   fs.createDirectory(this->at(QStringLiteral("a/b/c")), true);
   EXPECT_EQ(fs.readString(this->at(QStringLiteral("a/b/c/kept"))), QStringLiteral("kept"));
-  EXPECT_EQ(
-      failureOf([&] { fs.createDirectory(this->at(QStringLiteral("a/b/c/kept")), true); }),
-      FileSystemError::alreadyExists);
+  EXPECT_EQ(failureOf([&] { fs.createDirectory(this->at(QStringLiteral("a/b/c/kept")), true); }),
+            FileSystemError::alreadyExists);
 }
 
 TYPED_TEST(FileSystemContractTest, ListsDirectChildrenOnly) {

@@ -1,6 +1,6 @@
 #include "base/files/symlink_resolution.h"
-#include "base/files/real_file_system.h"
 #include "base/doubles/testable_file_system.h"
+#include "base/files/real_file_system.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "base/settings/preferences.h"
+#include "base/log.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/in_memory_user_defaults.h"
-#include "base/log.h"
 
 #include "support/captured_log.h"
 
@@ -10,7 +10,6 @@
 namespace {
 
 using enum PreferenceName;
-
 
 const QString launchedBefore = QStringLiteral("launched_before");
 const QString oldIconKey = QStringLiteral("add_php_to_icon");

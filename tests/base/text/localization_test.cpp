@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QOperatingSystemVersion>
+#include <QSet>
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "php/watch/php_config_watcher_owner.h"
 
+#include "../version_folder.h"
+#include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
-#include "base/doubles/testable_file_system.h"
 #include "fake_file_watch.h"
 #include "php/main_menu_protocol.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
 #include "support/recording_main_menu.h"
-#include "../version_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

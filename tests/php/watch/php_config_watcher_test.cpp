@@ -1,9 +1,9 @@
 #include "php/watch/php_config_watcher.h"
 
+#include "../version_folder.h"
 #include "base/log.h"
 #include "fake_file_watch.h"
 #include "support/qt_printers.h"
-#include "../version_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "php/watch/qt_file_watch.h"
 
+#include "../version_folder.h"
 #include "base/files/real_file_system.h"
 #include "base/process/sed_in_place.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
-#include "../version_folder.h"
 
 #include <QFile>
 #include <QProcess>
