@@ -1,6 +1,7 @@
 #include "homebrew/homebrew_diagnostics.h"
 #include "base/log.h"
 #include "php/php_test_environment.h"
+#include "support/captured_log.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
 
@@ -25,17 +26,6 @@ using testing::IsEmpty;
 
 BatchFakeShellOutput answer(const QString& out) {
   return {{FakeShellOutput{0, out}}};
-}
-
-// Runs `work` with the log at info level and gives what it printed.
-template <class Work>
-std::string loggedBy(Work work) {
-  Log::shared().setVerbosity(Log::Verbosity::info);
-  testing::internal::CaptureStdout();
-  work();
-  const std::string written = testing::internal::GetCapturedStdout();
-  Log::shared().setVerbosity(Log::Verbosity::warning);
-  return written;
 }
 
 // --- taps ---------------------------------------------------------------------------------------

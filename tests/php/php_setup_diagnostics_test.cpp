@@ -4,6 +4,7 @@
 #include "base/text/localization.h"
 #include "php/php_busy_claim.h"
 #include "php/php_test_environment.h"
+#include "support/captured_log.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
 #include "support/recording_alert_presenter.h"
@@ -29,17 +30,6 @@ using testing::Not;
 
 BatchFakeShellOutput answer(const QString& out) {
   return {{FakeShellOutput{0, out}}};
-}
-
-// Runs `work` with the log at info level and gives what it printed.
-template <class Work>
-std::string loggedBy(Work work) {
-  Log::shared().setVerbosity(Log::Verbosity::info);
-  testing::internal::CaptureStdout();
-  work();
-  const std::string written = testing::internal::GetCapturedStdout();
-  Log::shared().setVerbosity(Log::Verbosity::warning);
-  return written;
 }
 
 // --- php alias conflict -------------------------------------------------------------------------

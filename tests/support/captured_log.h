@@ -35,3 +35,11 @@ private:
   Log::Verbosity before;
   bool taken = false;
 };
+
+// Runs `work` with the log at info level and gives what it printed.
+template <class Work>
+std::string loggedBy(Work work) {
+  CapturedLog log;
+  work();
+  return log.text();
+}
