@@ -3,9 +3,9 @@
 // PHP versions, 40 extensions, 10 presets, 12 services and 5 warnings. The two are measured in
 // alternation, and the median of the per-pair ratios is printed (target <= 1.3).
 
-#include "menu/embedded_view_factory.h"
 #include "menu/menu_renderer.h"
 #include "menu/status_menu.h"
+#include "menu/views/embedded_view_factory.h"
 #include "php/php_extension.h"
 #include "php/preset_texts.h"
 #include "php/xdebug.h"

@@ -4,13 +4,13 @@
 
 #include "homebrew/service_formula_sources.h"
 #include "homebrew/services_manager.h"
-#include "menu/header_view.h"
-#include "menu/menu_bar_icon.h"
-#include "menu/menu_bar_image_generator.h"
-#include "menu/service_toggles.h"
-#include "menu/services_view.h"
-#include "menu/stats_view.h"
-#include "menu/tray_icon_fit.h"
+#include "menu/actions/service_toggles.h"
+#include "menu/icon/menu_bar_icon.h"
+#include "menu/icon/menu_bar_image_generator.h"
+#include "menu/icon/tray_icon_fit.h"
+#include "menu/views/header_view.h"
+#include "menu/views/services_view.h"
+#include "menu/views/stats_view.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "menu/actions/menu_dispatcher.h"
+#include "menu/icon/status_icon_choice.h"
 #include "menu/main_menu_seams.h"
-#include "menu/menu_dispatcher.h"
 #include "menu/menu_item.h"
 #include "menu/menu_localizer.h"
 #include "menu/menu_state.h"
-#include "menu/status_icon_choice.h"
+#include "menu/switch/menu_switch_flow.h"
 #include "php/main_menu_protocol.h"
 
 #include <QObject>
@@ -18,10 +19,8 @@
 #include <optional>
 #include <set>
 
-class GlobalSwitch;
 class PhpBusyClaim;
 class PhpEnv;
-class PhpSwitcherDelegate;
 class Preferences;
 class QMenu;
 class QPoint;
@@ -92,25 +91,12 @@ public:
   // Its list: "• PHP 7.0", one line per version in list order, no newline at the end.
   static QString incompatibleVersionLines(const QStringList& versions);
 
-  // The global switch. Starts a switch to `version` (major.minor) through the engine's one switch
-  // road and returns at once: busy image and menu while it runs, then switchDidComplete. Refused
-  // with a log line while another switch or repair holds the PHP versions.
+  // The menu's entries for the global switch, the Valet repair and Composer's update: they run
+  // in the menu's switch flow.
   void switchToPhpVersion(const QString& version);
-  // After the switch (main thread): the domain data reloaded, icon and menu refreshed, the switch
-  // validated and remembered, then the announcement (after Composer's global update when that is
-  // wanted), the PHP-FPM check, the platform check and the counters; or the switch-failed alert.
-  void switchDidComplete(const QString& version);
-  void postVersionChangedNotification(const QString& version);
-  void checkComposerPlatformIssues();
-  void showPlatformIssuesAlert();
-  // Tells that the switch did not take; the user may start the Valet repair from it.
-  void showSwitchFailedAlert(const QString& version);
-  // The first-aid repair, which may switch back through switchToPhpVersion.
   void fixMyValet();
-  // Composer's global update; false when no Composer was found (then `done` never runs).
   bool startComposerUpdate(bool notify, std::function<void(bool succeeded)> done);
-  // The road a switch from this menu takes, over this menu's environment and seams.
-  GlobalSwitch globalSwitch() const;
+  MenuSwitchFlow& switchFlow() { return switching; }
   const MainMenuSeams& menuSeams() const { return seams; }
 
   // Opens the menu at the status item, or at the pointer where the tray tells no place.
@@ -142,8 +128,6 @@ private:
   void renderIfChanged();
   void applyIcon(const StatusIconState& state);
   StatusIconState iconStateNow(bool busy = false) const;
-  void completeSwitch(const QString& version);
-  void checkPhpFpm() const;
   void replaceActiveInstallation();
   void reloadServicesInBackground() const;
   void runFirstAsyncStep(const std::function<void()>& work, std::function<void()> success,
@@ -157,6 +141,7 @@ private:
   const MainMenuSeams seams;
   const MenuLocalizer localizer;
   const QPointer<MainMenu> self{this};
+  MenuSwitchFlow switching;
 
   QSystemTrayIcon tray;
   MenuDispatcher routes;
@@ -164,8 +149,6 @@ private:
   MenuItems installedTree;
   std::optional<MenuItems> pending;
   std::optional<StatusIconChoice> icon;
-  // Told by the switch road; forwards to this menu while it exists.
-  std::shared_ptr<PhpSwitcherDelegate> switchDelegate;
   bool open = false;
   bool rendered = false;
 };

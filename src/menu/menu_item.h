@@ -1,9 +1,9 @@
 #pragma once
 
-#include "menu/embedded_view.h"
+#include "menu/actions/menu_action.h"
+#include "menu/actions/menu_payload.h"
 #include "menu/key_equivalent.h"
-#include "menu/menu_action.h"
-#include "menu/menu_payload.h"
+#include "menu/views/embedded_view.h"
 
 #include <QString>
 

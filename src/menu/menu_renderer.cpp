@@ -1,6 +1,6 @@
 #include "menu/menu_renderer.h"
 
-#include "menu/embedded_view_factory.h"
+#include "menu/views/embedded_view_factory.h"
 #include "windows/menu_key_shortcuts.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "menu/embedded_view_factory.h"
+#include "menu/views/embedded_view_factory.h"
 #include "valet/demo/fake_services_manager.h"
 
 #include <gtest/gtest.h>

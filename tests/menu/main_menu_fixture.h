@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/jobs/jobs.h"
+#include "menu/actions/menu_service_actions.h"
 #include "menu/main_menu.h"
-#include "menu/menu_service_actions.h"
 #include "menu/status_menu.h"
 #include "menu_outline.h"
 #include "php/active_php_installation.h"

@@ -1,9 +1,9 @@
 #include "menu/menu_renderer.h"
-#include "menu/header_view.h"
-#include "menu/limits_view_model.h"
-#include "menu/services_view.h"
-#include "menu/stats_view.h"
 #include "menu/status_menu.h"
+#include "menu/views/header_view.h"
+#include "menu/views/limits_view_model.h"
+#include "menu/views/services_view.h"
+#include "menu/views/stats_view.h"
 #include "menu_outline.h"
 #include "menu_states.h"
 

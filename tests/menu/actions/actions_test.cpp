@@ -1,0 +1,152 @@
+#include "menu/actions/actions.h"
+#include "php/php_busy_claim.h"
+
+#include "base/alerts/active_alert_presenter.h"
+#include "base/doubles/testable_command.h"
+#include "base/files/active_file_opener.h"
+#include "base/paths.h"
+#include "base/process/active_command.h"
+#include "base/process/active_shell.h"
+#include "base/text/localization.h"
+#include "php/php_env.h"
+#include "platform/homebrew_permission_error.h"
+#include "support/captured_log.h"
+#include "support/pump_events.h"
+#include "support/recording_alert_presenter.h"
+#include "support/recording_shell.h"
+#include "support/scoped_environment_variable.h"
+
+#include "../recording_doubles.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace menu_views;
+
+struct Prefix {
+  Paths::HomebrewDir dir;
+  QString brew;
+};
+
+const Prefix prefixes[] = {
+    {Paths::HomebrewDir::opt, QStringLiteral("/opt/homebrew/bin/brew")},
+    {Paths::HomebrewDir::usr, QStringLiteral("/usr/local/bin/brew")},
+};
+
+class ActionsTest : public testing::Test {
+protected:
+  std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+  ActiveShell::Override shellGuard{shell};
+};
+
+TEST_F(ActionsTest, ServiceCommandsNameTheirFormulaeWithSudoWhereElevated) {
+  const struct {
+    const char* name;
+    ValetFormulae formulae;
+    const char* php;
+    const char* nginx;
+  } setups[] = {
+      {"the alias formula and nginx", {HomebrewFormula("php", true), "nginx"}, "'php'", "'nginx'"},
+      {"a versioned formula and nginx-full",
+       {HomebrewFormula("php@8.1", true), "nginx-full"},
+       "'php@8.1'",
+       "'nginx-full'"},
+  };
+  for (const Prefix& prefix : prefixes) {
+    const Paths::PrefixOverride guard(prefix.dir);
+    for (const auto& setup : setups) {
+      SCOPED_TRACE(prefix.brew.toStdString() + ", " + setup.name);
+      shell = std::make_shared<RecordingShell>();
+      const ActiveShell::Override shellGuard(shell);
+      const QString sudo = QStringLiteral("sudo ") + prefix.brew + QStringLiteral(" services ");
+      const QString php = QString::fromUtf8(setup.php);
+      const QString nginx = QString::fromUtf8(setup.nginx);
+
+      Actions::restartNginx(setup.formulae);
+      Actions::restartPhpFpm(setup.formulae);
+      Actions::restartDnsmasq();
+      Actions::stopValetServices(setup.formulae);
+      EXPECT_EQ(shell->commands(), (QStringList{
+                                       sudo + QStringLiteral("restart ") + nginx,
+                                       sudo + QStringLiteral("restart ") + php,
+                                       sudo + QStringLiteral("restart 'dnsmasq'"),
+                                       sudo + QStringLiteral("stop ") + php,
+                                       sudo + QStringLiteral("stop ") + nginx,
+                                       sudo + QStringLiteral("stop 'dnsmasq'"),
+                                   }));
+    }
+  }
+  // A formula that is not elevated runs without sudo.
+  shell = std::make_shared<RecordingShell>();
+  const ActiveShell::Override plain(shell);
+  const Paths::PrefixOverride opt(Paths::HomebrewDir::opt);
+  Actions::restartPhpFpm({HomebrewFormula("php@8.3", false), "nginx"});
+  EXPECT_EQ(shell->commands(),
+            QStringList{QStringLiteral("/opt/homebrew/bin/brew services restart 'php@8.3'")});
+}
+
+class FixMyValetTest : public ActionsTest {
+protected:
+  // An environment without a linked installation, read from a command runner that answers
+  // nothing.
+  ActiveCommand::Override commandGuard{std::make_shared<TestableCommand>()};
+  PhpEnv environment;
+  RecordingSwitcher switcher;
+  const Paths::PrefixOverride prefix{Paths::HomebrewDir::usr};
+};
+
+TEST_F(FixMyValetTest, SwitchesToTheAliasVersionThenRestartsTheServices) {
+  int formulaReads = 0;
+  const auto formulae = [&] {
+    ++formulaReads;
+    // Read after the switch: the formula of the newly linked version.
+    EXPECT_EQ(switcher.versions, QStringList{QStringLiteral("8.2")});
+    return ValetFormulae{HomebrewFormula("php", true), "nginx-full"};
+  };
+  ASSERT_TRUE(Actions::fixMyValet(QStringLiteral("8.2"), switcher, environment, formulae));
+  EXPECT_EQ(formulaReads, 1);
+  EXPECT_EQ(shell->commands(),
+            (QStringList{
+                QStringLiteral("sudo /usr/local/bin/brew services restart 'dnsmasq'"),
+                QStringLiteral("sudo /usr/local/bin/brew services restart 'php'"),
+                QStringLiteral("sudo /usr/local/bin/brew services restart 'nginx-full'"),
+            }));
+  EXPECT_FALSE(environment.isBusy.load());
+}
+
+TEST_F(FixMyValetTest, IsRefusedWhileAnotherOperationLinksVersions) {
+  const PhpBusyClaim other(environment);  // another operation that links versions
+  CapturedLog log(Log::Verbosity::warning);
+  EXPECT_FALSE(Actions::fixMyValet(QStringLiteral("8.2"), switcher, environment, [] {
+    return ValetFormulae{HomebrewFormula("php", true), "nginx"};
+  }));
+  EXPECT_TRUE(log.qText().startsWith(QStringLiteral("[W] Fix My Valet was refused")));
+  EXPECT_TRUE(switcher.versions.isEmpty());
+  EXPECT_TRUE(shell->commands().isEmpty());
+  // The other operation's hold is untouched.
+  EXPECT_TRUE(environment.isBusy.load());
+}
+
+TEST(RevealTest, ConfigurationFoldersAreRevealedUnderEitherPrefix) {
+  const auto opener = std::make_shared<RecordingFileOpener>();
+  const ActiveFileOpener::Override guard(opener);
+  for (const Prefix& prefix : prefixes) {
+    const Paths::PrefixOverride prefixGuard(prefix.dir);
+    Actions::revealPhpConfigFolder();
+    Actions::revealPhpIni(QStringLiteral("8.1"));
+    Actions::revealPhpIni(QStringLiteral("5.6"));  // whether or not it exists
+  }
+  EXPECT_EQ(opener->calls(), (QStringList{
+                                 "reveal /opt/homebrew/etc/php/",
+                                 "reveal /opt/homebrew/etc/php/8.1/php.ini",
+                                 "reveal /opt/homebrew/etc/php/5.6/php.ini",
+                                 "reveal /usr/local/etc/php/",
+                                 "reveal /usr/local/etc/php/8.1/php.ini",
+                                 "reveal /usr/local/etc/php/5.6/php.ini",
+                             }));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "menu/icon/status_icon_choice.h"
+#include "menu/icon/menu_bar_icon.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IconCase {
+  const char* name;
+  bool busy;
+  bool dynamicIcon;
+  bool fullVersion;
+  const char* version;  // null for none
+  const char* iconType;
+  StatusIconChoice::Kind kind;
+  const char* text;
+};
+
+void PrintTo(const IconCase& iconCase, std::ostream* out) {
+  *out << iconCase.name;
+}
+
+class IconChoice : public testing::TestWithParam<IconCase> {};
+
+TEST_P(IconChoice, TheFirstRuleThatAppliesWins) {
+  const IconCase& c = GetParam();
+  StatusIconState state;
+  state.busy = c.busy;
+  state.dynamicIcon = c.dynamicIcon;
+  state.fullVersion = c.fullVersion;
+  state.iconType = QString::fromLatin1(c.iconType);
+  if (c.version) {
+    state.version = VersionNumber::make(QString::fromLatin1(c.version));
+  }
+  const StatusIconChoice choice = StatusIconChoice::decide(state);
+  EXPECT_EQ(choice.kind, c.kind);
+  EXPECT_EQ(choice.text, QString::fromLatin1(c.text));
+  if (c.kind == StatusIconChoice::Kind::textWithLogo) {
+    EXPECT_EQ(choice.iconType, state.iconType);
+  }
+  EXPECT_FALSE(statusIcon(state).isNull());
+}
+
+using Kind = StatusIconChoice::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, IconChoice,
+    testing::Values(
+        IconCase{"busyWinsOverEverything", true, false, true, "8.1.2", "none", Kind::busyImage, ""},
+        IconCase{"dynamicOff", false, false, true, "8.1.2", "php", Kind::staticImage, ""},
+        IconCase{"noVersion", false, true, false, nullptr, "php", Kind::staticImage, ""},
+        IconCase{"majorMinor", false, true, false, "8.1.2", "php", Kind::textWithLogo, "8.1"},
+        IconCase{"fullVersionWithoutPatch", false, true, true, "8.1", "elephant",
+                 Kind::textWithLogo, "8.1.0"},
+        IconCase{"textAlone", false, true, false, "8.3.4", "none", Kind::text, "8.3"},
+        IconCase{"unknownTypeGoesToTheLogoDrawing", false, true, false, "8.3.4", "mammoth",
+                 Kind::textWithLogo, "8.3"}),
+    [](const testing::TestParamInfo<IconCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
