@@ -1,6 +1,7 @@
 #include "base/jobs/jobs.h"
 
 #include "support/captured_log.h"
+#include "support/gate.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
@@ -108,25 +109,6 @@ TEST(JobsTest, ContinuationGetsTheOutcomeOnTheMainThread) {
   EXPECT_EQ(failure, "no sites");
   EXPECT_THROW(throwing.get(), std::logic_error);
 }
-
-// Holds a job until the test lets it go, so that the receiver can end while the job runs.
-class Gate {
-public:
-  void open() {
-    const std::lock_guard lock(mutex);
-    opened = true;
-    changed.notify_all();
-  }
-  void pass() {
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, 30s, [&] { return opened; });
-  }
-
-private:
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool opened = false;
-};
 
 TEST(JobsTest, ContinuationIsDroppedOnceItsReceiverHasEnded) {
   // Each case starts a job with a continuation and a job that posts a main-thread call, both

@@ -5,6 +5,7 @@
 #include "base/notifications/active_notification_poster.h"
 #include "base/text/localization.h"
 #include "support/captured_log.h"
+#include "support/gate.h"
 #include "support/recorded_events.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_notification_poster.h"
@@ -18,31 +19,6 @@ namespace {
 using Role = AlertButtonRole;
 
 using Events = RecordedEvents;
-
-// Holds the Homebrew part of a switch until the test lets it go.
-class Gate {
-public:
-  void open() {
-    const std::lock_guard lock(mutex);
-    opened = true;
-    changed.notify_all();
-  }
-  void pass() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return opened; });
-  }
-
-private:
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool opened = true;
-
-public:
-  void close() {
-    const std::lock_guard lock(mutex);
-    opened = false;
-  }
-};
 
 // A menu over 8.1.27 with 8.3, 8.2 and 8.1 "installed"; the switch's machine steps record, and
 // the linked version after a switch is whatever the test set `linkedAfterSwitch` to.
@@ -151,7 +127,8 @@ protected:
   }
 
   Events events;
-  Gate gate;
+  // Holds the Homebrew part of a switch while the test shuts it.
+  Gate gate{true};
   QString linkedAfterSwitch = QStringLiteral("8.2.5");
   std::atomic<bool> platformIssues{false};
   bool composerFound = true;
