@@ -131,9 +131,6 @@ struct FigureTarget {
   static FigureTarget atMost(double high, const char* text) {
     return {-std::numeric_limits<double>::infinity(), high, text};
   }
-  static FigureTarget between(double low, double high, const char* text) {
-    return {low, high, text};
-  }
 
   bool metBy(double value) const { return value >= low && value <= high; }
 };
