@@ -117,6 +117,34 @@ TEST(AddSiteSheetTest, CreateLinksOnceAndHandsTheNameBack) {
   EXPECT_EQ(handedBack, QStringList{"shop-it's secure"});
 }
 
+// The folder picker hands over "caf\xe9" (a Latin-1 name) decoded as "caf\uFFFD"; linking that
+// text would link the folder whose name is its UTF-8, here a twin beside the one chosen.
+TEST(AddSiteSheetTest, AFolderWhoseNameDoesNotDecodeIsRefusedAndNotLinked) {
+  const QString decoded = QString::fromUtf8("/home/dev/Code/caf\xe9");
+  ASSERT_TRUE(decoded.contains(QChar(QChar::ReplacementCharacter)));
+  auto files = std::make_shared<TestableFileSystem>();
+  files->createDirectory(decoded, true);
+  const ActiveFileSystem::Override filesOverride(files);
+  auto alerts = std::make_shared<RecordingAlertPresenter>();
+  const ActiveAlertPresenter::Override alertsOverride(alerts);
+  auto interactor = std::make_shared<LinkRecorder>();
+  const ValetInteractor::Override interactorOverride(interactor);
+  bool handedBack = false;
+
+  AddSiteSheet sheet(
+      decoded, [&](const QString&, bool) { handedBack = true; }, nullptr);
+  sheet.nameField()->selectAll();
+  QTest::keyClicks(sheet.nameField(), QStringLiteral("cafe"));
+  EXPECT_FALSE(sheet.createButton()->isEnabled());
+  EXPECT_EQ(sheet.errorLabel()->text(), localized("domain_list.add.errors.folder_not_utf8"));
+  savePicture(sheet, "add_site_sheet_undecodable_folder.png");
+  sheet.createLink();
+  // A link would be made in a job: it is waited for a while, and must not come.
+  EXPECT_FALSE(pumpEventsUntil([&] { return !interactor->recorded().isEmpty() || handedBack; },
+                               std::chrono::milliseconds(500)));
+  EXPECT_TRUE(alerts->sheets().empty());
+}
+
 TEST(AddProxySheetTest, OpensAskingForTheSubjectAndCreatesOnlyValidInput) {
   QStringList created;
   auto* heap = new AddProxySheet(
