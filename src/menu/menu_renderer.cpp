@@ -1,5 +1,6 @@
 #include "menu/menu_renderer.h"
 
+#include "menu/scrolling_menu_style.h"
 #include "menu/views/embedded_view_factory.h"
 #include "menu/views/passive_widget_action.h"
 #include "windows/menu_key_shortcuts.h"
@@ -53,6 +54,7 @@ void addView(const EmbeddedView& view, QMenu& menu) {
 
 void MenuRenderer::render(const MenuItems& items, QMenu& menu, const Perform& perform) {
   menu.setToolTipsVisible(true);
+  ScrollingMenuStyle::apply(menu);
   MenuKeyShortcuts::install(menu);
   for (const MenuItem& item : items) {
     switch (item.kind) {

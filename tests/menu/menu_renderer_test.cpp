@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -170,6 +171,49 @@ TEST(MenuRenderer, ViewsAreNeitherHighlightedNorChosen) {
   EXPECT_TRUE(sawGrid);
   EXPECT_GT(clicked, 3);
   EXPECT_EQ(performed, 0);
+}
+
+// A menu taller than its screen scrolls in the order of its entries, the last of them within
+// reach at the bottom; a second column would put "Quit" alone at the top of the screen.
+TEST(MenuRenderer, AMenuTallerThanTheScreenScrollsInOneColumn) {
+  MenuItems items = StatusMenu::populate(richState(), menu_outline::keyLocalizer());
+  // Taller than any screen a test runs on.
+  const MenuItems more = items;
+  for (int copy = 0; copy < 3; ++copy) {
+    items.insert(items.end(), more.begin(), more.end());
+  }
+  QMenu menu;
+  MenuRenderer::render(items, menu, [](const MenuItem&) {});
+  menu.popup(QPoint(10, 10));
+  ASSERT_TRUE(menu.isVisible());
+  const QRect screen = menu.screen()->availableGeometry();
+  EXPECT_LE(menu.height(), screen.height());
+  QList<QAction*> submenus;
+  for (QAction* action : menu.actions()) {
+    SCOPED_TRACE(action->text().toStdString());
+    EXPECT_EQ(menu.actionGeometry(action).left(), menu.actionGeometry(menu.actions()[0]).left());
+    if (action->menu()) {
+      submenus << action;
+    }
+  }
+  ASSERT_FALSE(submenus.isEmpty());
+  EXPECT_EQ(submenus[0]->menu()->style(), menu.style()) << "a submenu would still split";
+
+  // The last entry is reached by scrolling: Up from the first entry wraps round to it.
+  const QByteArray pictures = qgetenv("CORVANE_PICTURES_DIR");
+  const auto save = [&](const char* name) {
+    if (!pictures.isEmpty()) {
+      menu.grab().save(QString::fromLocal8Bit(pictures) + QLatin1Char('/') + QLatin1String(name));
+    }
+  };
+  save("tall_menu_top.png");
+  QTest::keyClick(&menu, Qt::Key_Down);
+  QTest::keyClick(&menu, Qt::Key_Up);
+  ASSERT_NE(menu.activeAction(), nullptr);
+  EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("mi_quit"));
+  EXPECT_TRUE(menu.rect().contains(menu.actionGeometry(menu.activeAction())))
+      << "the last entry is out of sight";
+  save("tall_menu_bottom.png");
 }
 
 TEST(MenuRenderer, AnAmpersandInATitleIsShownNotTakenForAMnemonic) {
