@@ -92,6 +92,31 @@ TEST(AddSiteSheetTest, AMissingFolderAsksAndLinksNothing) {
   EXPECT_TRUE(interactor->recorded().isEmpty());
 }
 
+// The second button only closes the alert, back to the sheet: its text says so, and promises no
+// new choice of folder.
+TEST(AddSiteSheetTest, TheMissingFolderAlertsSecondButtonGoesBackToTheSheet) {
+  auto files = std::make_shared<TestableFileSystem>();
+  const ActiveFileSystem::Override filesOverride(files);
+  auto alerts = std::make_shared<RecordingAlertPresenter>();
+  alerts->answerWith({AlertButtonRole::secondary});
+  const ActiveAlertPresenter::Override alertsOverride(alerts);
+  auto interactor = std::make_shared<LinkRecorder>();
+  const ValetInteractor::Override interactorOverride(interactor);
+
+  QPointer<AddSiteSheet> sheet = new AddSiteSheet(
+      QStringLiteral("/gone"), [](const QString&, bool) {}, nullptr);
+  sheet->open();
+  sheet->createLink();
+  ASSERT_EQ(alerts->sheets().size(), 1U);
+  EXPECT_EQ(alerts->sheets()[0].secondButtonTitle, QStringLiteral("Back to the Form"));
+  EXPECT_FALSE(alerts->sheets()[0].secondButtonTitle.contains(QLatin1String("Choose")));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(interactor->recorded().isEmpty());
+  delete sheet;
+}
+
 TEST(AddSiteSheetTest, CreateLinksOnceAndHandsTheNameBack) {
   auto files = std::make_shared<TestableFileSystem>();
   files->createDirectory(QStringLiteral("/srv/shop it's"), true);
