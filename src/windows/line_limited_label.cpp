@@ -53,6 +53,12 @@ int endOfLine(const QTextDocument& document, int line) {
   return document.characterCount() - 1;
 }
 
+// Whether the document's text up to `position` ends with a whole word: the character there is
+// a blank or a paragraph's end, and the one before it is not.
+bool endsAWord(const QTextDocument& document, int position) {
+  return document.characterAt(position).isSpace() && !document.characterAt(position - 1).isSpace();
+}
+
 int heightOf(const QTextDocument& document) {
   return static_cast<int>(std::ceil(document.size().height()));
 }
@@ -118,9 +124,12 @@ LineLimitedLabel::Fit LineLimitedLabel::computeFit(int textWidth) const {
   if (lineCount(*whole) <= lineLimit) {
     return {full, fullFormat, heightOf(*whole), false};
   }
-  // Cut after the last allowed line, then further back until the ellipsis fits on it too; the
-  // cut keeps the formats (bold, links) of what stays.
+  // Cut after the last whole word of the last allowed line, then a word further back each time
+  // until the ellipsis fits on it too; the cut keeps the formats (bold, links) of what stays.
   for (int cut = endOfLine(*whole, lineLimit); cut > 0; --cut) {
+    if (!endsAWord(*whole, cut)) {
+      continue;
+    }
     auto shortened = layOut(full, fullFormat, font(), textWidth);
     QTextCursor cursor(shortened.get());
     cursor.setPosition(cut);

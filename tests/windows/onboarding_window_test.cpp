@@ -205,6 +205,28 @@ TEST(LineLimitedLabelTest, ACutMarkdownTextKeepsItsLinkAndEmphasis) {
   EXPECT_EQ(label.text(), label.fullText());
 }
 
+// Whatever the width, a cut text ends after a whole word, Markdown as plain.
+TEST(LineLimitedLabelTest, ACutTextEndsAfterAWholeWordAtEveryWidth) {
+  for (const bool markdown : {false, true}) {
+    const QString whole = wordsOf(40, false);
+    LineLimitedLabel label(markdown ? wordsOf(40, true) : whole,
+                           markdown ? Qt::MarkdownText : Qt::PlainText, 1);
+    label.show();
+    for (int width = 80; width <= 398; width += 3) {
+      SCOPED_TRACE((markdown ? "Markdown at " : "plain at ") + std::to_string(width));
+      label.resize(width, label.heightForWidth(width));
+      QApplication::processEvents();
+      ASSERT_TRUE(label.isElided());
+      const QString shown = shownPlainText(label);
+      ASSERT_TRUE(shown.endsWith(u'\u2026'));
+      const QString kept = shown.chopped(1);
+      EXPECT_TRUE(whole.startsWith(kept)) << kept.toStdString();
+      EXPECT_TRUE(kept.isEmpty() || whole.at(kept.size()) == u' ')
+          << "cut inside a word: " << kept.toStdString();
+    }
+  }
+}
+
 TEST(OnboardingWindowTest, TheApplicationsOwnTourFitsWithoutScrolling) {
   OnboardingWindow window;
   window.show();
