@@ -162,7 +162,6 @@ TEST(AddSiteSheetTest, AFolderWhoseNameDoesNotDecodeIsRefusedAndNotLinked) {
   QTest::keyClicks(sheet.nameField(), QStringLiteral("cafe"));
   EXPECT_FALSE(sheet.createButton()->isEnabled());
   EXPECT_EQ(sheet.errorLabel()->text(), localized("domain_list.add.errors.folder_not_utf8"));
-  savePicture(sheet, "add_site_sheet_undecodable_folder.png");
   sheet.createLink();
   // A link would be made in a job: it is waited for a while, and must not come.
   EXPECT_FALSE(pumpEventsUntil([&] { return !interactor->recorded().isEmpty() || handedBack; },

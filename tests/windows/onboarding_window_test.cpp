@@ -290,12 +290,6 @@ TEST(OnboardingWindowTest, AWordLongerThanALineIsBrokenInsideItsLabel) {
       EXPECT_EQ(shownPlainText(*label).remove(QChar(0x200B)), word + " now");
     }
     EXPECT_EQ(descriptions, 4);
-    const QByteArray pictures = qgetenv("CORVANE_PICTURES_DIR");
-    if (!pictures.isEmpty()) {
-      window.grab().save(QString::fromLocal8Bit(pictures) +
-                         (emphasis ? QStringLiteral("/tour_long_word_markdown.png")
-                                   : QStringLiteral("/tour_long_word.png")));
-    }
     window.close();
   }
 }
