@@ -8,12 +8,13 @@
 #include "php/main_menu_protocol.h"
 #include "php/php_env.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
 
 const QString scheme = QStringLiteral("corvane://");
+// The one command whose action reads the argument.
+const QString switchCommand = QStringLiteral("switch/php/");
 
 // A sent argument as it may appear inside an alert: printable, and short enough to read.
 QString displayable(const QString& argument) {
@@ -65,7 +66,7 @@ InterApp::InterApp(AvailableVersions availableVersions)
           menuAction("locate/composer", &MainMenuProtocol::openGlobalComposerFolder),
           menuAction("locate/valet", &MainMenuProtocol::openValetConfigFolder),
           menuAction("phpinfo", &MainMenuProtocol::openPhpInfo),
-          {QStringLiteral("switch/php/"), [this](const QString& version) { switchPhp(version); }},
+          {switchCommand, [this](const QString& version) { switchPhp(version); }},
       } {
   if (!available) {
     available = [] { return PhpEnv::shared().availablePhpVersions(); };
@@ -82,20 +83,15 @@ void InterApp::handle(const QList<QUrl>& urls) {
 }
 
 void InterApp::handle(const QStringList& urls) {
-  if (!ready) {
-    waiting.push_back(urls);
-    return;
-  }
-  // Behind an open alert, and behind those that waited for it until they have run.
-  if (alertBatch || !waiting.empty()) {
-    // The same request again while the first is still answered (a script in a loop) asks for
-    // nothing new.
-    if (urls != alertBatch && std::find(waiting.begin(), waiting.end(), urls) == waiting.end()) {
-      waiting.push_back(urls);
+  // Behind the start-up, behind an open alert, and behind those that waited for it until they
+  // have run.
+  if (!ready || alertRequest || !waiting.empty()) {
+    if (const auto request = requestOf(urls)) {
+      wait(*request);
     }
     return;
   }
-  act(urls);
+  act(requestOf(urls));
 }
 
 void InterApp::markReady() {
@@ -106,11 +102,77 @@ void InterApp::markReady() {
   runWaiting();
 }
 
+std::optional<InterApp::Request> InterApp::requestOf(const QStringList& urls) const {
+  if (urls.isEmpty()) {
+    return std::nullopt;
+  }
+  const QString command = commandText(urls.first());
+  const Action* longest = nullptr;
+  for (const Action& row : table) {
+    if (command.startsWith(row.command) &&
+        (!longest || row.command.size() > longest->command.size())) {
+      longest = &row;
+    }
+  }
+  if (!longest) {
+    return std::nullopt;
+  }
+  Request request{longest->command, {}};
+  if (longest->command == switchCommand) {
+    request.argument = argument(command);
+  }
+  return request;
+}
+
+bool InterApp::isUnavailableSwitch(const Request& request) const {
+  return request.command == switchCommand && !available().contains(request.argument);
+}
+
+void InterApp::wait(const Request& request) {
+  // Until the start-up is ready every request waits; after it, the same request again while the
+  // first is still answered (a script in a loop) asks for nothing new.
+  if (ready && (request == alertRequest || waitingCount.contains(request))) {
+    return;
+  }
+  // Each would open an alert of its own, one after the other: the one that waits says it.
+  const bool unavailableSwitch = ready && isUnavailableSwitch(request);
+  if (unavailableSwitch && unavailableSwitchWaits) {
+    if (!std::exchange(droppedUnavailable, true)) {
+      Log::info(
+          QStringLiteral("A corvane:// switch to a PHP version that is not installed "
+                         "already waits to say so; further ones are dropped until it has "
+                         "run."));
+    }
+    return;
+  }
+  if (qsizetype(waiting.size()) >= longestQueue) {
+    if (!std::exchange(droppedForLength, true)) {
+      Log::warning(QStringLiteral("%1 corvane:// commands wait already; further ones are dropped "
+                                  "until the waiting ones have run.")
+                       .arg(longestQueue));
+    }
+    return;
+  }
+  waiting.push_back({request, unavailableSwitch});
+  ++waitingCount[request];
+  unavailableSwitchWaits = unavailableSwitchWaits || unavailableSwitch;
+}
+
 void InterApp::runWaiting() {
-  while (ready && !alertBatch && !waiting.empty()) {
-    const QStringList urls = waiting.front();
-    waiting.erase(waiting.begin());
-    act(urls);
+  while (ready && !alertRequest && !waiting.empty()) {
+    const Waiting next = std::move(waiting.front());
+    waiting.pop_front();
+    if (--waitingCount[next.request] == 0) {
+      waitingCount.remove(next.request);
+    }
+    if (next.unavailableSwitch) {
+      unavailableSwitchWaits = false;
+      droppedUnavailable = false;
+    }
+    if (waiting.empty()) {
+      droppedForLength = false;
+    }
+    act(next.request);
   }
 }
 
@@ -124,20 +186,18 @@ QString InterApp::argument(const QString& commandText) {
   return pieces.isEmpty() ? QString() : pieces.last();
 }
 
-void InterApp::act(const QStringList& urls) {
+void InterApp::act(const std::optional<Request>& request) {
   if (!Preferences::shared().isEnabled(PreferenceName::allowProtocolForIntegrations)) {
     Log::info(QStringLiteral("Acting on commands via corvane:// has been disabled."));
     return;
   }
-  if (urls.isEmpty()) {
+  if (!request) {
     return;
   }
-  const QString command = commandText(urls.first());
-  const QString argumentText = argument(command);
-  acting = &urls;
+  acting = &*request;
   for (const Action& row : table) {
-    if (command.startsWith(row.command)) {
-      row.action(argumentText);
+    if (request->command.startsWith(row.command)) {
+      row.action(request->argument);
     }
   }
   acting = nullptr;
@@ -152,11 +212,11 @@ void InterApp::switchPhp(const QString& version) {
   // The alert runs an event loop of its own, where the next command would open the next alert
   // inside this one: one loop deeper per command, until the stack runs out. From now until the
   // alert is answered, later commands wait for it instead.
-  alertBatch = acting != nullptr ? *acting : QStringList();
+  alertRequest = acting != nullptr ? *acting : Request{};
   Jobs::onMainThread([alive = std::weak_ptr<InterApp*>(self), version] {
     showVersionUnavailable(version);
     if (const auto handler = alive.lock()) {
-      (*handler)->alertBatch.reset();
+      (*handler)->alertRequest.reset();
       // Later, from the main loop: a quit asked for while the alert was open comes first.
       Jobs::onMainThread([alive] {
         if (const auto handler = alive.lock()) {

@@ -45,6 +45,13 @@ std::optional<QString> AddSiteForm::validationError(const QString& name, const V
   return std::nullopt;
 }
 
+std::optional<QString> AddSiteForm::folderError(const QString& folder) {
+  if (folder.contains(QChar(QChar::ReplacementCharacter))) {
+    return QStringLiteral("domain_list.add.errors.folder_not_utf8");
+  }
+  return std::nullopt;
+}
+
 QString AddSiteForm::secureTitle(const QString& name, const QString& tld) {
   return localized(QStringLiteral("domain_list.add.secure_after_creation"), {name, tld});
 }

@@ -18,6 +18,11 @@ public:
   static std::optional<QString> validationError(const QString& name, const ValetSites& sites,
                                                 const QString& tld);
 
+  // The string-table key of the message that refuses the chosen folder, or nothing when it may be
+  // linked. A folder's name reaches the sheet decoded: one whose bytes are not UTF-8 holds the
+  // replacement character, and that text names another folder (or none), so it is refused.
+  static std::optional<QString> folderError(const QString& folder);
+
   static QString secureTitle(const QString& name, const QString& tld);
   static QString preview(const QString& name, bool secure, const QString& tld);
 };

@@ -98,7 +98,10 @@ AddSiteSheet::AddSiteSheet(const QString& folder, std::function<void(const QStri
 }
 
 void AddSiteSheet::validate() {
-  const auto problem = AddSiteForm::validationError(name->text(), sites(), valetTld());
+  auto problem = AddSiteForm::folderError(folder);
+  if (!problem) {
+    problem = AddSiteForm::validationError(name->text(), sites(), valetTld());
+  }
   error->setVisible(problem.has_value());
   error->setText(problem ? localized(*problem) : QString());
   create->setEnabled(!problem && !linking);
@@ -114,6 +117,9 @@ void AddSiteSheet::createLink() {
     return;
   }
   const QString siteName = name->text();
+  if (AddSiteForm::folderError(folder)) {
+    return;
+  }
   if (!ActiveFileSystem::shared()->pathExists(folder)) {
     Alert::confirm(
         this, "domain_list.alert.folder_missing.title", "domain_list.alert.folder_missing.desc",

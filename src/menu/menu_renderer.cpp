@@ -1,12 +1,13 @@
 #include "menu/menu_renderer.h"
 
+#include "menu/scrolling_menu_style.h"
 #include "menu/views/embedded_view_factory.h"
+#include "menu/views/passive_widget_action.h"
 #include "windows/menu_key_shortcuts.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTextDocumentFragment>
-#include <QWidgetAction>
 
 namespace {
 
@@ -43,18 +44,17 @@ void addEntry(const MenuItem& item, QMenu& menu, const MenuRenderer::Perform& pe
 }
 
 void addView(const EmbeddedView& view, QMenu& menu) {
-  auto* action = new QWidgetAction(&menu);
-  action->setDefaultWidget(makeEmbeddedView(view, nullptr));
-  // Headings and the limits block only show something: disabled, the menu's keys pass over them
-  // and a click on them leaves the menu open. The services grid's buttons take clicks.
-  action->setEnabled(view.kind == EmbeddedView::Kind::services);
-  menu.addAction(action);
+  // No view is an entry to choose: the menu's keys pass over each, and a click on one (on a blank
+  // part of the services grid too) leaves the menu open. The grid's own buttons take clicks.
+  menu.addAction(new PassiveWidgetAction(makeEmbeddedView(view, nullptr),
+                                         view.kind == EmbeddedView::Kind::services, &menu));
 }
 
 }  // namespace
 
 void MenuRenderer::render(const MenuItems& items, QMenu& menu, const Perform& perform) {
   menu.setToolTipsVisible(true);
+  ScrollingMenuStyle::apply(menu);
   MenuKeyShortcuts::install(menu);
   for (const MenuItem& item : items) {
     switch (item.kind) {

@@ -31,6 +31,21 @@ void showUnavailableVersionAlert(const QString& version, const QStringList& avai
   });
 }
 
+// A preset chosen while the PHP versions are being switched or repaired is refused; the user who
+// chose it is told, the revert's chooser that it is still offered.
+void showBusyAlert(const Preset& preset) {
+  const bool revert = preset.name == PresetHelper::revertSnapshotName();
+  Jobs::onMainThread([revert, name = preset.name] {
+    BetterAlert()
+        .withInformation(revert ? AlertText(QStringLiteral("alert.preset_busy.revert_title"))
+                                : AlertText(QStringLiteral("alert.preset_busy.title"), {name}),
+                         AlertText(revert ? QStringLiteral("alert.preset_busy.revert_subtitle")
+                                          : QStringLiteral("alert.preset_busy.subtitle")))
+        .withPrimary(QStringLiteral("alert.preset_busy.ok"))
+        .show();
+  });
+}
+
 }  // namespace
 
 PresetApplier::PresetApplier() : PresetApplier(PresetEnvironment::shared()) {
@@ -54,6 +69,7 @@ bool PresetApplier::apply(const Preset& preset) const {
       Log::warning(QStringLiteral("The preset \"") + preset.name +
                    QStringLiteral("\" was not applied: another switch or repair of the PHP "
                                   "versions is running; nothing was changed."));
+      showBusyAlert(preset);
       return false;
     }
   }

@@ -1,5 +1,6 @@
 #include "valet/valet_proxy_target_error.h"
 
+#include "base/process/shell_quote.h"
 #include "base/text/localization.h"
 #include "base/text/utf8_round_trip.h"
 
@@ -21,9 +22,14 @@ QString key(ValetProxyTargetError::Reason reason) {
   return QStringLiteral("valet.proxy_target_refused.too_long");
 }
 
+// The target's length as it enters a command line: each quote in it takes four bytes there.
+qsizetype quotedLength(const QString& target) {
+  return shellQuote(target).toUtf8().size();
+}
+
 QString describe(const QString& target, ValetProxyTargetError::Reason reason) {
   if (reason == ValetProxyTargetError::tooLong) {
-    return localized(key(reason), {QString::number(target.toUtf8().size())});
+    return localized(key(reason), {QString::number(quotedLength(target))});
   }
   return localized(key(reason), {afterUtf8(target)});
 }
@@ -50,7 +56,7 @@ std::optional<ValetProxyTargetError::Reason> ValetProxyTargetError::problemOf(
   if (!survivesUtf8(target)) {
     return notUtf8;
   }
-  if (target.toUtf8().size() > longestArgument) {
+  if (quotedLength(target) > longestArgument - roomForTheCommand) {
     return tooLong;
   }
   if (!nginxReads(target)) {

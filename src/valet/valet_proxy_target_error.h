@@ -7,10 +7,11 @@
 
 // A proxy target that cannot reach Valet as the one argument it must be: one that begins with
 // "-" (Valet would read it as an option), holds a NUL (no command line can carry one) or a
-// character without a UTF-8 form (Valet would get another target), or is longer than the system
-// lets one argument be. Also one that nginx would not read as the address it is (see
-// nginxReads). The HTTPS toggle of a proxy refuses such a target before it removes anything, and
-// the add-proxy sheet uses the same rule.
+// character without a UTF-8 form (Valet would get another target), or that, quoted for the
+// shell, leaves the command that creates the proxy longer than the system lets one argument be.
+// Also one that nginx would not read as the address it is (see nginxReads). The HTTPS toggle of a
+// proxy refuses such a target before it removes anything, and the add-proxy sheet uses the same
+// rule.
 class ValetProxyTargetError : public std::runtime_error {
 public:
   enum Reason { leadingDash, nul, notUtf8, tooLong, nginxSyntax };
@@ -18,6 +19,10 @@ public:
   // The longest argument, in bytes of UTF-8, that Linux passes to a program (MAX_ARG_STRLEN less
   // its NUL); macOS allows more.
   static constexpr qsizetype longestArgument = 32 * 4096 - 1;
+  // What the rest of the command that creates the proxy takes of that argument: the shell's PATH,
+  // Valet's path, the domain and the options. The whole command line is one argument of the
+  // shell, and a target that does not leave this much room could be removed but not put back.
+  static constexpr qsizetype roomForTheCommand = 4096;
 
   ValetProxyTargetError(const QString& target, Reason reason);
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -53,8 +54,79 @@ int endOfLine(const QTextDocument& document, int line) {
   return document.characterCount() - 1;
 }
 
+// Whether the document's text up to `position` ends with a whole word: the character there is
+// a blank or a paragraph's end, and the one before it is not.
+bool endsAWord(const QTextDocument& document, int position) {
+  return document.characterAt(position).isSpace() && !document.characterAt(position - 1).isSpace();
+}
+
 int heightOf(const QTextDocument& document) {
   return static_cast<int>(std::ceil(document.size().height()));
+}
+
+// Where a word is wider than a line, a word-wrapped QLabel does not break it: the word runs past
+// the label's edge and is clipped. A zero-width space is a place where the line may break.
+const QChar lineBreakOpportunity(0x200B);
+
+// Marks each place where the document's layout broke a line inside a word (its default wrapping
+// breaks a word that does not fit a line anywhere), so that the label breaks it there too.
+// Whether there was any.
+bool markBreaksInsideWords(QTextDocument& document) {
+  QList<int> insideWords;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    for (int line = 1; line < layout->lineCount(); ++line) {
+      const int position = block.position() + layout->lineAt(line).textStart();
+      if (!document.characterAt(position - 1).isSpace() &&
+          !document.characterAt(position).isSpace()) {
+        insideWords.append(position);
+      }
+    }
+  }
+  QTextCursor cursor(&document);
+  for (auto each = insideWords.crbegin(); each != insideWords.crend(); ++each) {
+    cursor.setPosition(*each);
+    cursor.insertText(QString(lineBreakOpportunity));
+  }
+  if (!insideWords.isEmpty()) {
+    document.documentLayout()->documentSize();
+  }
+  return !insideWords.isEmpty();
+}
+
+// The characters of `word` with a break opportunity between each two, never inside one that is
+// written with several code units (a pair of surrogates, a letter with its accents).
+QString breakableAnywhere(const QString& word) {
+  QString broken;
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+  qsizetype start = 0;
+  for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+    if (start > 0) {
+      broken.append(lineBreakOpportunity);
+    }
+    broken.append(word.mid(start, end - start));
+    start = end;
+  }
+  return broken;
+}
+
+// `text` with each word wider than `textWidth` made breakable between its characters.
+QString withLongWordsBreakable(const QString& text, const QFontMetrics& metrics, int textWidth) {
+  QString result;
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text.at(end).isSpace()) {
+      ++end;
+    }
+    const QString word = text.mid(start, end - start);
+    result.append(metrics.horizontalAdvance(word) > textWidth ? breakableAnywhere(word) : word);
+    while (end < text.size() && text.at(end).isSpace()) {
+      result.append(text.at(end++));
+    }
+    start = end;
+  }
+  return result;
 }
 
 // Plain text is measured as a word-wrapped QLabel measures it, without a text document.
@@ -97,9 +169,11 @@ QSize LineLimitedLabel::sizeHint() const {
 }
 
 QSize LineLimitedLabel::minimumSizeHint() const {
-  // The height follows the width (heightForWidth); at no width is it less than one line.
+  // The height follows the width (heightForWidth); at no width is it less than one line. The
+  // label breaks a word wider than itself, so not even the longest word sets a minimum width.
   const QMargins margins = contentsMargins();
-  return {QLabel::minimumSizeHint().width(),
+  return {fontMetrics().horizontalAdvance(QStringLiteral("W\u2026")) + margins.left() +
+              margins.right() + 2 * margin(),
           fontMetrics().height() + margins.top() + margins.bottom() + 2 * margin()};
 }
 
@@ -116,11 +190,17 @@ LineLimitedLabel::Fit LineLimitedLabel::computeFit(int textWidth) const {
   }
   const auto whole = layOut(full, fullFormat, font(), textWidth);
   if (lineCount(*whole) <= lineLimit) {
+    if (markBreaksInsideWords(*whole)) {
+      return {whole->toHtml(), Qt::RichText, heightOf(*whole), false};
+    }
     return {full, fullFormat, heightOf(*whole), false};
   }
-  // Cut after the last allowed line, then further back until the ellipsis fits on it too; the
-  // cut keeps the formats (bold, links) of what stays.
+  // Cut after the last whole word of the last allowed line, then a word further back each time
+  // until the ellipsis fits on it too; the cut keeps the formats (bold, links) of what stays.
   for (int cut = endOfLine(*whole, lineLimit); cut > 0; --cut) {
+    if (!endsAWord(*whole, cut)) {
+      continue;
+    }
     auto shortened = layOut(full, fullFormat, font(), textWidth);
     QTextCursor cursor(shortened.get());
     cursor.setPosition(cut);
@@ -132,6 +212,7 @@ LineLimitedLabel::Fit LineLimitedLabel::computeFit(int textWidth) const {
     cursor.insertText(QStringLiteral("\u2026"));
     shortened->documentLayout()->documentSize();
     if (lineCount(*shortened) <= lineLimit) {
+      markBreaksInsideWords(*shortened);
       return {shortened->toHtml(), Qt::RichText, heightOf(*shortened), true};
     }
   }
@@ -140,18 +221,21 @@ LineLimitedLabel::Fit LineLimitedLabel::computeFit(int textWidth) const {
 
 LineLimitedLabel::Fit LineLimitedLabel::computePlainFit(int textWidth) const {
   const QFontMetrics metrics(font());
-  if (plainLines(metrics, full, textWidth) <= lineLimit) {
-    return {full, Qt::PlainText, plainBounds(metrics, full, textWidth).height(), false};
+  const QString breakable = withLongWordsBreakable(full, metrics, textWidth);
+  if (plainLines(metrics, breakable, textWidth) <= lineLimit) {
+    return {breakable, Qt::PlainText, plainBounds(metrics, breakable, textWidth).height(), false};
   }
   // The longest run of whole words that fits with the ellipsis, found by halving: a longer run
   // never takes fewer lines.
   QList<int> cuts;
-  for (int index = 1; index < full.size(); ++index) {
-    if (full.at(index).isSpace() && !full.at(index - 1).isSpace()) {
+  for (int index = 1; index < breakable.size(); ++index) {
+    if (breakable.at(index).isSpace() && !breakable.at(index - 1).isSpace()) {
       cuts.append(index);
     }
   }
-  const auto shortened = [this](int cut) { return full.left(cut) + QStringLiteral("\u2026"); };
+  const auto shortened = [&breakable](int cut) {
+    return breakable.left(cut) + QStringLiteral("\u2026");
+  };
   int fitting = -1;
   for (int low = 0, high = int(cuts.size()) - 1; low <= high;) {
     const int middle = (low + high) / 2;

@@ -16,11 +16,15 @@ QMenu* outermostMenu(QMenu& menu) {
   return outermost;
 }
 
+bool isModifierKey(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+         key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
 // Only the keys a shortcut can name: a modifier alone, or a key Qt could not name, is none.
 QKeySequence pressedKeys(const QKeyEvent& press) {
   const int key = press.key();
-  if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control ||
-      key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr) {
+  if (key == 0 || key == Qt::Key_unknown || isModifierKey(key)) {
     return {};
   }
   // A digit of the keypad is the same digit to a menu.
@@ -73,11 +77,21 @@ QAction* MenuKeyShortcuts::entryFor(const QMenu& menu, const QKeySequence& keys)
 }
 
 bool MenuKeyShortcuts::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) {
+  const bool press = event->type() == QEvent::KeyPress;
+  if (!press && event->type() != QEvent::KeyRelease) {
     return false;
   }
   auto* menu = qobject_cast<QMenu*>(watched);
   if (!menu) {
+    return false;
+  }
+  // A keyboard sends the modifier of "Alt+2" on its own first, and some styles close a menu on a
+  // bare Alt (as a menu bar's Alt navigation would): the digit would then reach whatever window
+  // has the focus. A modifier alone does nothing in a menu that is open.
+  if (isModifierKey(static_cast<QKeyEvent*>(event)->key())) {
+    return true;
+  }
+  if (!press) {
     return false;
   }
   const QPointer<QAction> entry =

@@ -10,8 +10,9 @@ class QMenu;
 // an entry's shortcut to the window the menu is attached to, and the status item's menu and a
 // table row's context menu are attached to none, so a key pressed in them would do nothing. Here
 // a key press in the open menu (or one of its submenus) runs the enabled entry of the whole menu
-// that shows it, as a click on it would: the menu closes, then the entry is triggered. Other keys
-// (arrows, Return, Escape) reach the menu as before.
+// that shows it, as a click on it would: the menu closes, then the entry is triggered. A modifier
+// pressed or released on its own is kept from the menu, which stays open for the key that
+// follows it. Other keys (arrows, Return, Escape) reach the menu as before.
 class MenuKeyShortcuts : public QObject {
   Q_OBJECT
 

@@ -251,25 +251,73 @@ TEST_F(InterAppTest, CommandsSentWhileAnAlertIsOpenWaitForItInOrderAndNeverNest)
       handler.handle({"corvane://switch/php/9.8"});
       handler.handle({"corvane://switch/php/8.1"});
     }
+    // A second missing version behind the one that waits would be one more alert after it.
     handler.handle({"corvane://switch/php/9.7"});
   };
   // A command that comes between the alert's end and the run of those that waited goes last.
   looping->whenClosing = [&] {
-    Jobs::onMainThread([&] { handler.handle({"corvane://switch/php/9.6"}); });
+    Jobs::onMainThread([&] {
+      handler.handle({"corvane://switch/php/9.6"});
+      handler.handle({"corvane://switch/php/7.4"});
+    });
   };
+  CapturedLog log;
   send(handler, {"corvane://switch/php/9.9"});
   ASSERT_TRUE(drainMainThread());
 
   EXPECT_EQ(looping->deepest, 1);
-  EXPECT_EQ(looping->subtitles, (QStringList{unavailable("9.9"), unavailable("9.8"),
-                                             unavailable("9.7"), unavailable("9.6")}));
-  EXPECT_EQ(menu->calls(), QStringList{"switchIfAvailable 8.1"});
+  EXPECT_EQ(looping->subtitles, (QStringList{unavailable("9.9"), unavailable("9.8")}));
+  EXPECT_EQ(menu->calls(), (QStringList{"switchIfAvailable 8.1", "switchIfAvailable 7.4"}));
+  EXPECT_EQ(log.qText(),
+            "A corvane:// switch to a PHP version that is not installed already "
+            "waits to say so; further ones are dropped until it has run.\n");
 
   // Once every alert is answered, a command runs at once again, and the same alert may come back.
   send(handler, {"corvane://list"});
   EXPECT_EQ(windows->calls(), QStringList{"domainList"});
   send(handler, {"corvane://switch/php/9.9"});
-  EXPECT_EQ(looping->subtitles.size(), 5);
+  EXPECT_EQ(looping->subtitles.size(), 3);
+}
+
+// A script that sends thousands of commands while an alert is open: what waits is what the first
+// URL of each batch asks for, once, and only as many requests as the queue holds.
+TEST_F(InterAppTest, BehindAnOpenAlertEachRequestWaitsOnceAndTheQueueIsBounded) {
+  const auto looping = std::make_shared<LoopingAlertPresenter>();
+  const ActiveAlertPresenter::Override installed{looping};
+  InterApp handler([] { return available; });
+  handler.markReady();
+  looping->whileOpen = [&] {
+    for (int round = 0; round < 4000; ++round) {
+      const QString n = QString::number(round);
+      // Distinct URLs, and batches of more, that ask for the same few things.
+      handler.handle(QStringList{"corvane://list/" + n, "corvane://phpinfo/" + n});
+      handler.handle(QStringList{"corvane://services/restart/nginx" + n});
+      handler.handle(QStringList{"corvane://switch/php/" + n + "/8.1"});
+      handler.handle(QStringList{"corvane://switch/php/9." + n});
+      handler.handle(QStringList{"corvane://unknown/" + n});
+    }
+  };
+  send(handler, {"corvane://switch/php/5.6"});
+  ASSERT_TRUE(drainMainThread());
+  EXPECT_EQ(windows->calls(), QStringList{"domainList"});
+  EXPECT_EQ(menu->calls(), (QStringList{"restartNginx", "switchIfAvailable 8.1"}));
+  EXPECT_EQ(looping->subtitles, (QStringList{unavailable("5.6"), unavailable("9.0")}));
+
+  // Before the start-up is ready nothing is dropped as a repeat, but the queue has its bound.
+  InterApp starting([] { return available; });
+  CapturedLog log;
+  for (qsizetype sent = 0; sent < InterApp::longestQueue + 50; ++sent) {
+    starting.handle({"corvane://phpinfo"});
+  }
+  starting.markReady();
+  ASSERT_TRUE(drainMainThread());
+  EXPECT_EQ(menu->calls().count("openPhpInfo"), InterApp::longestQueue);
+  EXPECT_EQ(log.qText(), QStringLiteral("[W] %1 corvane:// commands wait already; further ones are "
+                                        "dropped until the waiting ones have run.\n")
+                             .arg(InterApp::longestQueue));
+  // Once the queue has run, it takes requests again.
+  send(starting, {"corvane://phpinfo"});
+  EXPECT_EQ(menu->calls().count("openPhpInfo"), InterApp::longestQueue + 1);
 }
 
 }  // namespace

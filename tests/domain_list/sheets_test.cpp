@@ -92,6 +92,31 @@ TEST(AddSiteSheetTest, AMissingFolderAsksAndLinksNothing) {
   EXPECT_TRUE(interactor->recorded().isEmpty());
 }
 
+// The second button only closes the alert, back to the sheet: its text says so, and promises no
+// new choice of folder.
+TEST(AddSiteSheetTest, TheMissingFolderAlertsSecondButtonGoesBackToTheSheet) {
+  auto files = std::make_shared<TestableFileSystem>();
+  const ActiveFileSystem::Override filesOverride(files);
+  auto alerts = std::make_shared<RecordingAlertPresenter>();
+  alerts->answerWith({AlertButtonRole::secondary});
+  const ActiveAlertPresenter::Override alertsOverride(alerts);
+  auto interactor = std::make_shared<LinkRecorder>();
+  const ValetInteractor::Override interactorOverride(interactor);
+
+  QPointer<AddSiteSheet> sheet = new AddSiteSheet(
+      QStringLiteral("/gone"), [](const QString&, bool) {}, nullptr);
+  sheet->open();
+  sheet->createLink();
+  ASSERT_EQ(alerts->sheets().size(), 1U);
+  EXPECT_EQ(alerts->sheets()[0].secondButtonTitle, QStringLiteral("Back to the Form"));
+  EXPECT_FALSE(alerts->sheets()[0].secondButtonTitle.contains(QLatin1String("Choose")));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(interactor->recorded().isEmpty());
+  delete sheet;
+}
+
 TEST(AddSiteSheetTest, CreateLinksOnceAndHandsTheNameBack) {
   auto files = std::make_shared<TestableFileSystem>();
   files->createDirectory(QStringLiteral("/srv/shop it's"), true);
@@ -115,6 +140,33 @@ TEST(AddSiteSheetTest, CreateLinksOnceAndHandsTheNameBack) {
   ASSERT_TRUE(pumpEventsUntil([&] { return !handedBack.isEmpty() && !sheet; }));
   EXPECT_EQ(interactor->recorded(), QStringList{"/srv/shop it's as shop-it's"});
   EXPECT_EQ(handedBack, QStringList{"shop-it's secure"});
+}
+
+// The folder picker hands over "caf\xe9" (a Latin-1 name) decoded as "caf\uFFFD"; linking that
+// text would link the folder whose name is its UTF-8, here a twin beside the one chosen.
+TEST(AddSiteSheetTest, AFolderWhoseNameDoesNotDecodeIsRefusedAndNotLinked) {
+  const QString decoded = QString::fromUtf8("/home/dev/Code/caf\xe9");
+  ASSERT_TRUE(decoded.contains(QChar(QChar::ReplacementCharacter)));
+  auto files = std::make_shared<TestableFileSystem>();
+  files->createDirectory(decoded, true);
+  const ActiveFileSystem::Override filesOverride(files);
+  auto alerts = std::make_shared<RecordingAlertPresenter>();
+  const ActiveAlertPresenter::Override alertsOverride(alerts);
+  auto interactor = std::make_shared<LinkRecorder>();
+  const ValetInteractor::Override interactorOverride(interactor);
+  bool handedBack = false;
+
+  AddSiteSheet sheet(
+      decoded, [&](const QString&, bool) { handedBack = true; }, nullptr);
+  sheet.nameField()->selectAll();
+  QTest::keyClicks(sheet.nameField(), QStringLiteral("cafe"));
+  EXPECT_FALSE(sheet.createButton()->isEnabled());
+  EXPECT_EQ(sheet.errorLabel()->text(), localized("domain_list.add.errors.folder_not_utf8"));
+  sheet.createLink();
+  // A link would be made in a job: it is waited for a while, and must not come.
+  EXPECT_FALSE(pumpEventsUntil([&] { return !interactor->recorded().isEmpty() || handedBack; },
+                               std::chrono::milliseconds(500)));
+  EXPECT_TRUE(alerts->sheets().empty());
 }
 
 TEST(AddProxySheetTest, OpensAskingForTheSubjectAndCreatesOnlyValidInput) {

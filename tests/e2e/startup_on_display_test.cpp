@@ -149,6 +149,34 @@ TEST_F(StartupInTrayTest, TheMenusQuitEndsWithStatusZeroWhileAWindowIsOpen) {
       << app.lines().join(QLatin1Char('\n')).toStdString();
 }
 
+// A keyboard sends Alt on its own before the digit of Alt+1: the menu stays open for the digit,
+// which toggles the first extension instead of reaching the window that has the focus.
+TEST_F(StartupInTrayTest, AltAndADigitFromTheKeyboardToggleAnExtension) {
+  moveDefaultPoolsAside();  // a busy menu would be rebuilt while the keys are typed
+  CorvaneProcess& app = start();
+  const auto icon = readyIcon(app);
+  ASSERT_TRUE(icon) << "no tray icon";
+  const auto onboarding = display->waitForNewWindow(app.pid(), {*icon});
+  ASSERT_TRUE(onboarding) << "no onboarding window";
+  const QString calendar = FakeHomebrew::confDPath(FakeHomebrew::initiallyLinkedVersion(),
+                                                   QStringLiteral("ext-calendar.ini"));
+  const auto text = [&calendar] {
+    QFile file(calendar);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  ASSERT_EQ(text(), QByteArray("[calendar]\nextension=\"calendar.so\"\n"));
+
+  ASSERT_TRUE(display->click(*icon));
+  ASSERT_TRUE(display->waitForNewWindow(app.pid(), {*icon, *onboarding})) << "no menu opened";
+  ASSERT_TRUE(display->typeKeys({QStringLiteral("alt+1")}));
+  const auto toggled = [&] { return !text().contains("\nextension="); };
+  for (int waited = 0; waited < 200 && !toggled(); ++waited) {
+    app.waitForLine(QStringLiteral("(never)"), std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(toggled()) << text().toStdString();
+  EXPECT_TRUE(app.quits());
+}
+
 // Needs the status menu's tray icon; a build without it skips.
 TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
   CorvaneProcess& app = start();

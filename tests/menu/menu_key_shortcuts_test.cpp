@@ -5,6 +5,7 @@
 #include "menu_states.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -25,6 +26,35 @@ struct KeyCase {
   std::optional<MenuAction> action;
   const char* payload = "";
 };
+
+// A key as a keyboard sends it: each modifier pressed on its own first, then the key with them
+// held, then everything let go in the opposite order. Each event goes where the system sends it
+// while a menu is open: to the open popup that holds the keyboard, and to none once it closed.
+void typeAsAKeyboardDoes(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  const auto send = [](auto&& sendTo) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      sendTo(popup);
+    }
+  };
+  const std::pair<Qt::KeyboardModifier, Qt::Key> modifierKeys[] = {
+      {Qt::ControlModifier, Qt::Key_Control},
+      {Qt::ShiftModifier, Qt::Key_Shift},
+      {Qt::AltModifier, Qt::Key_Alt},
+  };
+  Qt::KeyboardModifiers held;
+  std::vector<Qt::Key> pressed;
+  for (const auto& [modifier, modifierKey] : modifierKeys) {
+    if (modifiers.testFlag(modifier)) {
+      held |= modifier;
+      send([&](QWidget* popup) { QTest::keyPress(popup, modifierKey, held); });
+      pressed.push_back(modifierKey);
+    }
+  }
+  send([&](QWidget* popup) { QTest::keyClick(popup, key, modifiers); });
+  for (auto each = pressed.rbegin(); each != pressed.rend(); ++each) {
+    send([&](QWidget* popup) { QTest::keyRelease(popup, *each, held); });
+  }
+}
 
 void PrintTo(const KeyCase& keyCase, std::ostream* out) {
   *out << keyCase.name;
@@ -60,7 +90,8 @@ TEST_P(MenuKeys, RunTheEntryThatShowsThemAsAClickWould) {
   QMenu& pressedIn = c.inSubmenu ? *firstAid : menu;
   ASSERT_TRUE(pressedIn.isVisible());
 
-  QTest::keyClick(&pressedIn, c.key, c.modifiers);
+  ASSERT_EQ(QApplication::activePopupWidget(), &pressedIn);
+  typeAsAKeyboardDoes(c.key, c.modifiers);
 
   if (!c.action) {
     EXPECT_TRUE(performed.empty());
@@ -106,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"menuKeyFromASubmenu", Qt::Key_Q, Qt::ControlModifier, true,
                 MenuAction::terminateApp},
         KeyCase{"noSuchShortcut", Qt::Key_9, Qt::ControlModifier, false, std::nullopt},
+        KeyCase{"noSuchExtension", Qt::Key_9, Qt::AltModifier, false, std::nullopt},
+        KeyCase{"extensionFromTheSubmenu", Qt::Key_2, Qt::AltModifier, true,
+                MenuAction::toggleExtension, "imagick"},
         KeyCase{"plainLetter", Qt::Key_Q, Qt::NoModifier, false, std::nullopt},
         KeyCase{"arrow", Qt::Key_Down, Qt::NoModifier, false, std::nullopt}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });

@@ -10,11 +10,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -36,7 +38,8 @@ void describeMenu(const QMenu& menu, int depth, QStringList& lines) {
         shown = QStringLiteral("services");
       }
       lines << indent + QStringLiteral("[view] ") + shown +
-                   (action->isEnabled() ? QString() : QStringLiteral(" | disabled"));
+                   (action->isEnabled() ? QString() : QStringLiteral(" | disabled")) +
+                   (widget->isEnabled() ? QStringLiteral(" | takes clicks") : QString());
     } else if (action->menu()) {
       lines << indent + action->text() + QStringLiteral(" >");
       describeMenu(*action->menu(), depth + 1, lines);
@@ -75,10 +78,10 @@ void describeTree(const MenuItems& items, int depth, QStringList& lines) {
       } else if (view.kind == EmbeddedView::Kind::services) {
         shown = QStringLiteral("services");
       }
-      // Only the services grid takes clicks; a heading or the limits is nothing to choose.
-      const bool takesInput = view.kind == EmbeddedView::Kind::services;
-      lines << indent + QStringLiteral("[view] ") + shown +
-                   (takesInput ? QString() : QStringLiteral(" | disabled"));
+      // No view is an entry to choose; only the services grid's buttons take clicks.
+      const bool takesClicks = view.kind == EmbeddedView::Kind::services;
+      lines << indent + QStringLiteral("[view] ") + shown + QStringLiteral(" | disabled") +
+                   (takesClicks ? QStringLiteral(" | takes clicks") : QString());
     } else if (!item.submenu.empty()) {
       lines << indent + escaped(item.title) + QStringLiteral(" >");
       describeTree(item.submenu, depth + 1, lines);
@@ -113,28 +116,104 @@ TEST(MenuRenderer, TheRenderedMenuMirrorsTheTree) {
             expected.join(QLatin1Char('\n')).toStdString());
 }
 
-// A heading or the limits block is nothing to choose: the keys pass over it and a click on it
-// leaves the menu open.
-TEST(MenuRenderer, HeadingsAndTheLimitsAreNeitherHighlightedNorChosen) {
+// A point of the services grid where a click reaches no button of it but the menu.
+std::optional<QPoint> blankPointOf(const QMenu& menu, QAction* action, QWidget& grid) {
+  const QRect area = menu.actionGeometry(action);
+  for (int y = 1; y < area.height() - 1; y += 2) {
+    for (int x = 1; x < area.width() - 1; x += 2) {
+      if (grid.childAt(QPoint(x, y)) == nullptr) {
+        return area.topLeft() + QPoint(x, y);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A heading, the limits block or the services grid is nothing to choose: the keys pass over it
+// and a click on it (on a blank part of the grid) leaves the menu open.
+TEST(MenuRenderer, ViewsAreNeitherHighlightedNorChosen) {
   QMenu menu;
+  int performed = 0;
   MenuRenderer::render(StatusMenu::populate(richState(), menu_outline::keyLocalizer()), menu,
-                       [](const MenuItem&) {});
+                       [&performed](const MenuItem&) { ++performed; });
   menu.popup(QPoint(10, 10));
   QTest::keyClick(&menu, Qt::Key_Down);
   ASSERT_NE(menu.activeAction(), nullptr);
   EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("mi_php_switch 8.3 (php@8.3)"));
+  for (qsizetype step = 0; step < menu.actions().size(); ++step) {
+    const QString before = menu.activeAction()->text();
+    QTest::keyClick(&menu, Qt::Key_Down);
+    ASSERT_NE(menu.activeAction(), nullptr);
+    ASSERT_EQ(qobject_cast<QWidgetAction*>(menu.activeAction()), nullptr)
+        << "the keys stopped on a view after " << before.toStdString();
+  }
 
   int clicked = 0;
+  bool sawGrid = false;
   for (QAction* action : menu.actions()) {
     auto* view = qobject_cast<QWidgetAction*>(action);
-    if (!view || qobject_cast<ServicesView*>(view->defaultWidget())) {
+    if (!view) {
       continue;
     }
-    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+    QPoint point = menu.actionGeometry(action).center();
+    if (auto* grid = qobject_cast<ServicesView*>(view->defaultWidget())) {
+      sawGrid = true;
+      EXPECT_TRUE(grid->isEnabled()) << "the grid's buttons no longer take clicks";
+      const auto blank = blankPointOf(menu, action, *grid);
+      ASSERT_TRUE(blank.has_value());
+      point = *blank;
+    }
+    QTest::mouseMove(&menu, point);
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, point);
     EXPECT_TRUE(menu.isVisible()) << "a click on a view closed the menu";
     ++clicked;
   }
-  EXPECT_GT(clicked, 2);
+  EXPECT_TRUE(sawGrid);
+  EXPECT_GT(clicked, 3);
+  EXPECT_EQ(performed, 0);
+}
+
+// A menu taller than its screen scrolls in the order of its entries, the last of them within
+// reach at the bottom; a second column would put "Quit" alone at the top of the screen.
+TEST(MenuRenderer, AMenuTallerThanTheScreenScrollsInOneColumn) {
+  MenuItems items = StatusMenu::populate(richState(), menu_outline::keyLocalizer());
+  // Taller than any screen a test runs on.
+  const MenuItems more = items;
+  for (int copy = 0; copy < 3; ++copy) {
+    items.insert(items.end(), more.begin(), more.end());
+  }
+  QMenu menu;
+  MenuRenderer::render(items, menu, [](const MenuItem&) {});
+  menu.popup(QPoint(10, 10));
+  ASSERT_TRUE(menu.isVisible());
+  const QRect screen = menu.screen()->availableGeometry();
+  EXPECT_LE(menu.height(), screen.height());
+  QList<QAction*> submenus;
+  for (QAction* action : menu.actions()) {
+    SCOPED_TRACE(action->text().toStdString());
+    EXPECT_EQ(menu.actionGeometry(action).left(), menu.actionGeometry(menu.actions()[0]).left());
+    if (action->menu()) {
+      submenus << action;
+    }
+  }
+  ASSERT_FALSE(submenus.isEmpty());
+  EXPECT_EQ(submenus[0]->menu()->style(), menu.style()) << "a submenu would still split";
+
+  // The last entry is reached by scrolling: Up from the first entry wraps round to it.
+  const QByteArray pictures = qgetenv("CORVANE_PICTURES_DIR");
+  const auto save = [&](const char* name) {
+    if (!pictures.isEmpty()) {
+      menu.grab().save(QString::fromLocal8Bit(pictures) + QLatin1Char('/') + QLatin1String(name));
+    }
+  };
+  save("tall_menu_top.png");
+  QTest::keyClick(&menu, Qt::Key_Down);
+  QTest::keyClick(&menu, Qt::Key_Up);
+  ASSERT_NE(menu.activeAction(), nullptr);
+  EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("mi_quit"));
+  EXPECT_TRUE(menu.rect().contains(menu.actionGeometry(menu.activeAction())))
+      << "the last entry is out of sight";
+  save("tall_menu_bottom.png");
 }
 
 TEST(MenuRenderer, AnAmpersandInATitleIsShownNotTakenForAMnemonic) {

@@ -414,11 +414,24 @@ TEST_F(PresetApplierTest, WhileAnotherSwitchOrRepairHoldsTheFlagAVersionPresetCh
   EXPECT_EQ(environment->restarts, 0);
   EXPECT_TRUE(poster->notifications().empty());
   EXPECT_THAT(log, HasSubstr("another switch or repair of the PHP versions is running"));
+  // The user who chose it is told, not only the log; so is the one who chose the revert.
+  Preset revert = xdebugOn81();
+  revert.name = PresetHelper::revertSnapshotName();
+  apply(revert);
+  EXPECT_FALSE(applied);
+  ASSERT_EQ(alerts->alerts().size(), 2U);
+  EXPECT_EQ(alerts->alerts()[0].title,
+            localized(QStringLiteral("alert.preset_busy.title"), {xdebugOn81().name}));
+  EXPECT_EQ(alerts->alerts()[0].subtitle, localized(QStringLiteral("alert.preset_busy.subtitle")));
+  EXPECT_EQ(alerts->alerts()[1].title, localized(QStringLiteral("alert.preset_busy.revert_title")));
+  EXPECT_EQ(alerts->alerts()[1].subtitle,
+            localized(QStringLiteral("alert.preset_busy.revert_subtitle")));
 
   // A preset that needs no switch does not need the flag.
   apply(Preset{QStringLiteral("p"), std::nullopt, {}, {{"memory_limit", QStringLiteral("1G")}}});
   EXPECT_EQ(environment->restarts, 1);
   EXPECT_TRUE(environment->php.isBusy.load());
+  EXPECT_EQ(alerts->alerts().size(), 2U);
 }
 
 TEST_F(PresetApplierTest, AValueThatCannotBeWrittenIsLoggedAndTheRestApplies) {

@@ -259,6 +259,10 @@ TEST_F(ValetInteractorTest, AProxyTargetValetCannotBeGivenIsRefusedBeforeTheProx
       {"NUL", QString::fromUtf8("http://h:1/a\0b", 14), ValetProxyTargetError::nul},
       {"longer than an argument", QStringLiteral("http://h:1/") + QString(131072, QLatin1Char('a')),
        ValetProxyTargetError::tooLong},
+      // Half an argument as it is, but each quote takes four bytes once quoted: Valet could be
+      // told to remove the proxy and never to create it again.
+      {"quotes that grow past an argument", QStringLiteral("http://h:1/") + QString(65536, '\''),
+       ValetProxyTargetError::tooLong},
       {"an nginx variable", QStringLiteral("http://$host:80"), ValetProxyTargetError::nginxSyntax},
       {"an nginx comment", QStringLiteral("http://a#b:1"), ValetProxyTargetError::nginxSyntax},
       {"an nginx escape", QStringLiteral("http://a\\b:1"), ValetProxyTargetError::nginxSyntax},
@@ -276,8 +280,11 @@ TEST_F(ValetInteractorTest, AProxyTargetValetCannotBeGivenIsRefusedBeforeTheProx
     EXPECT_FALSE(error.message().isEmpty());
   }
   EXPECT_TRUE(shell->commands().isEmpty());
-  for (const QString& target : {QStringLiteral("https://127.0.0.1:8443/api"),
-                                QString::fromUtf8("http://h:1/\xF0\x9F\x98\x80")}) {
+  for (const QString& target :
+       {QStringLiteral("https://127.0.0.1:8443/api"),
+        QString::fromUtf8("http://h:1/\xF0\x9F\x98\x80"),
+        QStringLiteral("http://h:1/") + QString(20000, '\''),
+        QStringLiteral("http://h:1/") + QString(100000, QLatin1Char('a'))}) {
     EXPECT_EQ(ValetProxyTargetError::problemOf(target), std::nullopt);
   }
 }

@@ -7,6 +7,7 @@
 #include "windows/managed_windows.h"
 #include "windows/place_above_centre.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBackingStore>
 #include <QImage>
@@ -15,7 +16,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -203,6 +206,92 @@ TEST(LineLimitedLabelTest, ACutMarkdownTextKeepsItsLinkAndEmphasis) {
   QApplication::processEvents();
   EXPECT_FALSE(label.isElided());
   EXPECT_EQ(label.text(), label.fullText());
+}
+
+// Whatever the width, a cut text ends after a whole word, Markdown as plain.
+TEST(LineLimitedLabelTest, ACutTextEndsAfterAWholeWordAtEveryWidth) {
+  for (const bool markdown : {false, true}) {
+    const QString whole = wordsOf(40, false);
+    LineLimitedLabel label(markdown ? wordsOf(40, true) : whole,
+                           markdown ? Qt::MarkdownText : Qt::PlainText, 1);
+    label.show();
+    for (int width = 80; width <= 398; width += 3) {
+      SCOPED_TRACE((markdown ? "Markdown at " : "plain at ") + std::to_string(width));
+      label.resize(width, label.heightForWidth(width));
+      QApplication::processEvents();
+      ASSERT_TRUE(label.isElided());
+      const QString shown = shownPlainText(label);
+      ASSERT_TRUE(shown.endsWith(u'\u2026'));
+      const QString kept = shown.chopped(1);
+      EXPECT_TRUE(whole.startsWith(kept)) << kept.toStdString();
+      EXPECT_TRUE(kept.isEmpty() || whole.at(kept.size()) == u' ')
+          << "cut inside a word: " << kept.toStdString();
+    }
+  }
+}
+
+// How wide the label's shown text is laid out at the label's width: wider, it is clipped.
+qreal shownTextWidth(const QLabel& label) {
+  QTextDocument document;
+  document.setDefaultFont(label.font());
+  document.setDocumentMargin(0);
+  // A word-wrapped label breaks lines between words only.
+  QTextOption wrapping = document.defaultTextOption();
+  wrapping.setWrapMode(QTextOption::WordWrap);
+  document.setDefaultTextOption(wrapping);
+  if (label.textFormat() == Qt::RichText) {
+    document.setHtml(label.text());
+  } else if (label.textFormat() == Qt::MarkdownText) {
+    document.setMarkdown(label.text());
+  } else {
+    document.setPlainText(label.text());
+  }
+  document.setTextWidth(label.contentsRect().width());
+  document.documentLayout()->documentSize();
+  qreal widest = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (int line = 0; line < block.layout()->lineCount(); ++line) {
+      widest = std::max(widest, block.layout()->lineAt(line).naturalTextWidth());
+    }
+  }
+  return widest;
+}
+
+// A word longer than a line (a path, an address) is broken inside the label: the tour keeps the
+// window's width and every text shows whole within it.
+TEST(OnboardingWindowTest, AWordLongerThanALineIsBrokenInsideItsLabel) {
+  const QString word = QStringLiteral("corvane").repeated(23);
+  for (const bool emphasis : {false, true}) {
+    SCOPED_TRACE(emphasis ? "Markdown" : "plain");
+    const QString text =
+        emphasis ? QStringLiteral("**") + word + QStringLiteral("** now") : word + " now";
+    OnboardingWindow window{[&](const QString& key) {
+      return key.startsWith(QStringLiteral("onboarding.tour.")) && key.count(u'.') == 2 &&
+                     key != QStringLiteral("onboarding.tour.close") &&
+                     key != QStringLiteral("onboarding.tour.faq_hint") &&
+                     key != QStringLiteral("onboarding.tour.once")
+                 ? text
+                 : localized(key);
+    }};
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(600, 600));
+    int descriptions = 0;
+    for (const LineLimitedLabel* label : window.findChildren<LineLimitedLabel*>()) {
+      if (label->objectName() != QStringLiteral("tourDescription")) {
+        continue;
+      }
+      ++descriptions;
+      const QRect inWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
+      EXPECT_LE(inWindow.right(), window.width()) << "the tour is wider than the window";
+      EXPECT_LE(shownTextWidth(*label), label->contentsRect().width() + 1)
+          << "the text is clipped at the label's right edge";
+      EXPECT_FALSE(label->isElided());
+      EXPECT_EQ(shownPlainText(*label).remove(QChar(0x200B)), word + " now");
+    }
+    EXPECT_EQ(descriptions, 4);
+    window.close();
+  }
 }
 
 TEST(OnboardingWindowTest, TheApplicationsOwnTourFitsWithoutScrolling) {

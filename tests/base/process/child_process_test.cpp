@@ -164,6 +164,25 @@ TEST(ChildProcessTest, ACommandThatWouldChangeOnItsWayToUtf8IsNotRun) {
   EXPECT_TRUE(ProcessWatch::hasNoChildren());
 }
 
+// The child gets every byte of a whole text: a byte-order mark at its start and noncharacters are
+// characters like any other.
+TEST(ChildProcessTest, AnArgumentOfWholeUtf16ReachesTheChildByteForByte) {
+  for (const QString& value :
+       {QChar(0xFEFF) + QStringLiteral("shop"), QString::fromUtf8("a\xEF\xBF\xBF\xEF\xB7\x90z")}) {
+    SCOPED_TRACE(value.toUtf8().toHex().toStdString());
+    CapturedLog log;
+    const ChildProcessResult result =
+        ChildProcess(bash, {QStringLiteral("-c"),
+                            QStringLiteral("printf %s \"$1\" | od -An -tx1 | tr -d ' \\n'"),
+                            QStringLiteral("_"), value})
+            .run();
+    EXPECT_TRUE(result.process.succeeded());
+    EXPECT_EQ(result.out, QString::fromLatin1(value.toUtf8().toHex()));
+    EXPECT_EQ(log.text(), "");
+  }
+  EXPECT_TRUE(ProcessWatch::hasNoChildren());
+}
+
 TEST(ChildProcessTest, StartsInItsOwnSessionWithNullInputAndOnlyItsThreeStreams) {
   const ChildProcessResult session =
       script(QStringLiteral("read -r pid _ _ _ group sid _ < /proc/$$/stat; echo $pid $group $sid; "
