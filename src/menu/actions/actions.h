@@ -1,7 +1,7 @@
 #pragma once
 
+#include "homebrew/valet_formulae.h"
 #include "menu/actions/homebrew_permission_repair.h"
-#include "menu/actions/valet_formulae.h"
 
 #include <QString>
 

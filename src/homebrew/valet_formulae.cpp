@@ -1,4 +1,4 @@
-#include "menu/actions/valet_formulae.h"
+#include "homebrew/valet_formulae.h"
 
 #include "homebrew/homebrew_diagnostics.h"
 
