@@ -52,12 +52,10 @@ public:
   // that the alert started has been started).
   std::future<void> fixMyValet();
 
-  // The restarts after the repair's switch, the one sequence both repairs use: dnsmasq, then the
-  // PHP formula (with sudo when elevated), then nginx (or nginx-full); dnsmasq and nginx always
-  // with sudo. Blocks: background jobs only.
+  // The restarts after the repair's switch: dnsmasq, then the PHP formula (with sudo when
+  // elevated), then nginx (or nginx-full); dnsmasq and nginx always with sudo. Blocks: background
+  // jobs only.
   static void restartValetServices(const HomebrewFormula& php);
-  // The same with the nginx formula given ("nginx" or "nginx-full").
-  static void restartValetServices(const HomebrewFormula& php, const QString& nginx);
 
 private:
   explicit ValetRepair(Environment environment);

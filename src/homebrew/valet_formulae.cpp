@@ -1,9 +1,7 @@
 #include "homebrew/valet_formulae.h"
 
-#include "homebrew/homebrew_diagnostics.h"
+#include "homebrew/valet_service_commands.h"
 
 ValetFormulae ValetFormulae::current() {
-  return {HomebrewFormula::php(), HomebrewDiagnostics::usesNginxFullFormula()
-                                      ? QStringLiteral("nginx-full")
-                                      : QStringLiteral("nginx")};
+  return {HomebrewFormula::php(), ValetServiceCommands::nginxFormulaName()};
 }
