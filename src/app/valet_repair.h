@@ -60,8 +60,6 @@ public:
 private:
   explicit ValetRepair(Environment environment);
 
-  std::optional<QString> refusalReason(const std::optional<QString>& previous,
-                                       const std::optional<QString>& alias) const;
   bool confirm(const QString& alias) const;
   // The switch and the restarts, in a background job.
   void repair(const QString& alias) const;
