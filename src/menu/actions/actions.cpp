@@ -12,10 +12,6 @@
 #include "platform/administrator_prompt.h"
 #include "platform/homebrew_permission_error.h"
 
-QString Actions::nginxFormulaName() {
-  return ValetServiceCommands::nginxFormulaName();
-}
-
 QString Actions::phpFormulaName(const QString& version) {
   return ::phpFormulaName(version, PhpEnv::shared().phpAliasVersion());
 }

@@ -17,8 +17,6 @@ class Actions {
 public:
   Actions() = delete;
 
-  // "nginx-full" when the prefix's nginx comes from that formula, else "nginx".
-  static QString nginxFormulaName();
   // "php" for the version the plain php formula stands for, else "php@" and the version.
   static QString phpFormulaName(const QString& version);
 
