@@ -9,8 +9,6 @@
 #include "php/watch/active_php_config_watcher.h"
 #include "php/watch/php_config_watcher_owner.h"
 
-#include <QTimer>
-
 #include <utility>
 
 App& App::shared() {
@@ -27,28 +25,8 @@ void App::setEnvironment(std::shared_ptr<EnvironmentManager> value) {
   environmentValue = std::move(value);
 }
 
-void App::setPreferencesWindowController(std::shared_ptr<PreferencesWindowController> value) {
-  preferencesWindow = std::move(value);
-}
-
-void App::setDomainListWindowController(std::shared_ptr<DomainListWindowController> value) {
-  domainListWindow = std::move(value);
-}
-
-void App::setOnboardingWindowController(std::shared_ptr<OnboardingWindowController> value) {
-  onboardingWindow = std::move(value);
-}
-
-void App::setWarningsWindowController(std::shared_ptr<WarningsWindowController> value) {
-  warningsWindow = std::move(value);
-}
-
 void App::setDetectedApplications(std::vector<Application> value) {
   applications = std::move(value);
-}
-
-void App::setTimer(std::unique_ptr<QTimer> value) {
-  refreshTimer = std::move(value);
 }
 
 void App::setShortcutHotkey(std::unique_ptr<HotKey> value) {

@@ -8,22 +8,16 @@
 #include <memory>
 #include <vector>
 
-class DomainListWindowController;
 class EnvironmentManager;
 class HotKey;
-class OnboardingWindowController;
 class PhpConfigWatcherOwner;
-class PreferencesWindowController;
-class QTimer;
 class WarningManager;
-class WarningsWindowController;
 
 // The state several parts of the application share for the life of the process. Used on the main
 // thread only.
 //
-// The window controllers, the environment checks and the hotkey are classes of the user interface
-// and of the start-up; they are held here as handles their owners fill, so that the engine need
-// not know them. Once set, the program never clears them.
+// The environment checks, the detected applications and the hotkey are filled by the start-up;
+// once set, the program never clears the environment checks.
 class App {
 public:
   // The one instance; the program never releases it. Tests make their own.
@@ -38,34 +32,12 @@ public:
   const std::shared_ptr<EnvironmentManager>& environment() const { return environmentValue; }
   void setEnvironment(std::shared_ptr<EnvironmentManager> value);
 
-  // Each window's controller, made the first time its window is shown and kept for reuse.
-  const std::shared_ptr<PreferencesWindowController>& preferencesWindowController() const {
-    return preferencesWindow;
-  }
-  void setPreferencesWindowController(std::shared_ptr<PreferencesWindowController> value);
-  const std::shared_ptr<DomainListWindowController>& domainListWindowController() const {
-    return domainListWindow;
-  }
-  void setDomainListWindowController(std::shared_ptr<DomainListWindowController> value);
-  const std::shared_ptr<OnboardingWindowController>& onboardingWindowController() const {
-    return onboardingWindow;
-  }
-  void setOnboardingWindowController(std::shared_ptr<OnboardingWindowController> value);
-  const std::shared_ptr<WarningsWindowController>& warningsWindowController() const {
-    return warningsWindow;
-  }
-  void setWarningsWindowController(std::shared_ptr<WarningsWindowController> value);
-
   // The programs a site can be opened with, found at start-up.
   const std::vector<Application>& detectedApplications() const { return applications; }
   void setDetectedApplications(std::vector<Application> value);
 
   // The doctor; the same object as WarningManager::shared().
   WarningManager& warnings() const { return warningManager; }
-
-  // The 60-second refresh timer, once the start-up has started it; kept here only to keep it.
-  QTimer* timer() const { return refreshTimer.get(); }
-  void setTimer(std::unique_ptr<QTimer> value);
 
   // The registered global shortcut, or null. Storing another one (or null) releases the one held
   // before, which unregisters it.
@@ -98,13 +70,8 @@ private:
   void updateActivationPolicy() const;
 
   std::shared_ptr<EnvironmentManager> environmentValue;
-  std::shared_ptr<PreferencesWindowController> preferencesWindow;
-  std::shared_ptr<DomainListWindowController> domainListWindow;
-  std::shared_ptr<OnboardingWindowController> onboardingWindow;
-  std::shared_ptr<WarningsWindowController> warningsWindow;
   std::vector<Application> applications;
   WarningManager& warningManager;
-  std::unique_ptr<QTimer> refreshTimer;
   std::unique_ptr<HotKey> hotkey;
   QStringList windows;
   std::shared_ptr<PhpConfigWatcherOwner> configWatcher;

@@ -5,10 +5,8 @@
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
-#include "base/process/shell_quote.h"
 #include "base/text/constants.h"
-#include "homebrew/homebrew_diagnostics.h"
-#include "homebrew/run_brew.h"
+#include "homebrew/valet_service_commands.h"
 #include "php/active_php_installation.h"
 #include "php/internal_switcher.h"
 #include "php/main_menu_protocol.h"
@@ -125,16 +123,7 @@ void ValetRepair::repair(const QString& alias) const {
 }
 
 void ValetRepair::restartValetServices(const HomebrewFormula& php) {
-  restartValetServices(php, HomebrewDiagnostics::usesNginxFullFormula()
-                                ? QStringLiteral("nginx-full")
-                                : QStringLiteral("nginx"));
-}
-
-void ValetRepair::restartValetServices(const HomebrewFormula& php, const QString& nginx) {
-  const QString restart = QStringLiteral("services restart ");
-  runBrew(restart + shellQuote(QStringLiteral("dnsmasq")), true);
-  runBrew(restart + shellQuote(php.name()), php.elevated());
-  runBrew(restart + shellQuote(nginx), true);
+  ValetServiceCommands::restartValetServices({php, ValetServiceCommands::nginxFormulaName()});
 }
 
 void ValetRepair::report(const QString& previous, const QString& alias) const {

@@ -52,18 +52,14 @@ public:
   // that the alert started has been started).
   std::future<void> fixMyValet();
 
-  // The restarts after the repair's switch, the one sequence both repairs use: dnsmasq, then the
-  // PHP formula (with sudo when elevated), then nginx (or nginx-full); dnsmasq and nginx always
-  // with sudo. Blocks: background jobs only.
+  // The restarts after the repair's switch: dnsmasq, then the PHP formula (with sudo when
+  // elevated), then nginx (or nginx-full); dnsmasq and nginx always with sudo. Blocks: background
+  // jobs only.
   static void restartValetServices(const HomebrewFormula& php);
-  // The same with the nginx formula given ("nginx" or "nginx-full").
-  static void restartValetServices(const HomebrewFormula& php, const QString& nginx);
 
 private:
   explicit ValetRepair(Environment environment);
 
-  std::optional<QString> refusalReason(const std::optional<QString>& previous,
-                                       const std::optional<QString>& alias) const;
   bool confirm(const QString& alias) const;
   // The switch and the restarts, in a background job.
   void repair(const QString& alias) const;

@@ -1,7 +1,5 @@
 #include "php/internal_switcher.h"
 
-#include "homebrew/homebrew_diagnostics.h"
-
 #include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
@@ -10,6 +8,7 @@
 #include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
 #include "homebrew/run_brew.h"
+#include "homebrew/valet_service_commands.h"
 #include "php/php_alias_version.h"
 #include "php/php_env.h"
 
@@ -63,11 +62,9 @@ void InternalSwitcher::performSwitch(const QString& version) {
   }
 
   Log::info(QStringLiteral("Restarting nginx, just to be sure!"));
-  // A machine whose nginx is the nginx-full formula has no formula named nginx to restart.
-  runBrew(HomebrewDiagnostics::usesNginxFullFormula()
-              ? QStringLiteral("services restart nginx-full")
-              : QStringLiteral("services restart nginx"),
-          true);
+  // A machine whose nginx is the nginx-full formula has no formula named nginx to restart. The
+  // name is one of the two constants, so it stands on the command line as it is.
+  runBrew(QStringLiteral("services restart ") + ValetServiceCommands::nginxFormulaName(), true);
   Log::info(QStringLiteral("The new version(s) have been linked!"));
 }
 

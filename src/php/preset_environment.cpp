@@ -1,6 +1,6 @@
 #include "php/preset_environment.h"
 
-#include "homebrew/restart_php_fpm.h"
+#include "homebrew/valet_service_commands.h"
 #include "php/active_php_installation.h"
 #include "php/global_switch.h"
 #include "php/php_env.h"
@@ -36,7 +36,7 @@ public:
     GlobalSwitch().switchAndWait(version, std::move(claim));
   }
 
-  void restartPhpFpmAndWait() override { ::restartPhpFpmAndWait(); }
+  void restartPhpFpmAndWait() override { ValetServiceCommands::restartPhpFpm(); }
 };
 
 }  // namespace

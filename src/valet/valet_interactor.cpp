@@ -6,7 +6,7 @@
 #include "base/paths.h"
 #include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"
-#include "php/main_menu_protocol.h"
+#include "homebrew/valet_service_commands.h"
 #include "php/php_installation.h"
 #include "valet/nginx_configuration_file.h"
 #include "valet/valet.h"
@@ -97,7 +97,7 @@ void ValetInteractor::unlinkSite(const Site& site) {
 void ValetInteractor::createProxy(const QString& domain, const QString& target, bool secure) {
   ValetNameError::refuseUnsafe(domain);
   run(proxyCommand(domain, target, secure));
-  ActiveMainMenu::shared()->restartNginx();
+  ValetServiceCommands::restartNginx();
 }
 
 void ValetInteractor::removeProxy(const Proxy& proxy) {
@@ -145,7 +145,7 @@ ValetInteractor::Proxy ValetInteractor::toggleSecureProxy(const Proxy& proxy) {
   if (updated->secured == wasSecured) {
     throw ValetInteractionError(both);
   }
-  ActiveMainMenu::shared()->restartNginx();
+  ValetServiceCommands::restartNginx();
   return updated;
 }
 

@@ -37,16 +37,17 @@ public:
   // the working folder, such as ".") is refused with ValetInteractionError before any command.
   virtual void linkFolder(const QString& path, const QString& name);
   virtual void unlinkSite(const Site& site);
-  // Then asks the status menu to restart nginx, whatever became of the proxy.
+  // Then restarts nginx and waits for it, whatever became of the proxy, so that the proxy is
+  // served once the operation returns; also when no status menu is there.
   virtual void createProxy(const QString& domain, const QString& target, bool secure);
   virtual void removeProxy(const Proxy& proxy);
   // Each returns the changed copy it published. A site without a folder of its own is refused as
   // linkFolder refuses it.
   virtual Site toggleSecureSite(const Site& site);
-  // Removes the proxy and adds it again with the other HTTPS state; nginx is restarted only when
-  // the change was seen. A target Valet cannot be given is refused with ValetProxyTargetError
-  // before anything runs; when Valet does not add the proxy again, it is put back as it was and
-  // ValetInteractionError reports the failure, so a toggle never loses a proxy.
+  // Removes the proxy and adds it again with the other HTTPS state; nginx is restarted (and
+  // waited for) only when the change was seen. A target Valet cannot be given is refused with
+  // ValetProxyTargetError before anything runs; when Valet does not add the proxy again, it is put
+  // back as it was and ValetInteractionError reports the failure, so a toggle never loses a proxy.
   virtual Proxy toggleSecureProxy(const Proxy& proxy);
   // `version` is a major.minor text ("8.1"); the version read back must be that one.
   virtual Site isolateSite(const Site& site, const QString& version);

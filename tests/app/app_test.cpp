@@ -103,12 +103,7 @@ TEST(AppTest, ArchitectureNamesArmAsArm64) {
 TEST(AppTest, StartsWithEmptyFieldsAndTheSharedDoctor) {
   App app;
   EXPECT_EQ(app.environment(), nullptr);
-  EXPECT_EQ(app.preferencesWindowController(), nullptr);
-  EXPECT_EQ(app.domainListWindowController(), nullptr);
-  EXPECT_EQ(app.onboardingWindowController(), nullptr);
-  EXPECT_EQ(app.warningsWindowController(), nullptr);
   EXPECT_TRUE(app.detectedApplications().empty());
-  EXPECT_EQ(app.timer(), nullptr);
   EXPECT_EQ(app.shortcutHotkey(), nullptr);
   EXPECT_TRUE(app.openWindows().isEmpty());
   EXPECT_EQ(&app.warnings(), &WarningManager::shared());

@@ -64,6 +64,12 @@ Call valetCall(const QStringList& arguments, bool sudo = false) {
   return {sudo, QStringLiteral("valet"), arguments};
 }
 
+// The fake prefix's nginx is the plain formula.
+const Call restartNginx{
+    true,
+    QStringLiteral("brew"),
+    {QStringLiteral("services"), QStringLiteral("restart"), QStringLiteral("nginx")}};
+
 QString keyFile(const QString& host) {
   return FakeHomebrew::valetPath(QStringLiteral("Certificates/") + host +
                                  QStringLiteral(".test.key"));
@@ -204,7 +210,6 @@ TEST_F(ValetOperationsTest, IsolatesASiteAndRemovesTheIsolationReadingTheNginxFi
 TEST_F(ValetOperationsTest, AddsTogglesAndRemovesAProxy) {
   const QString target = QStringLiteral("http://127.0.0.1:8025");
   runInJobPumpingEvents([&] { interactor.createProxy(QStringLiteral("mail"), target, false); });
-  EXPECT_EQ(menu->calls(), QStringList{QStringLiteral("restartNginx")});
   const Proxy proxy = scannedProxy(QStringLiteral("mail"));
   ASSERT_TRUE(proxy);
   EXPECT_EQ(proxy->target, target);
@@ -216,16 +221,16 @@ TEST_F(ValetOperationsTest, AddsTogglesAndRemovesAProxy) {
   EXPECT_EQ(scannedProxy(QStringLiteral("mail"))->target, target);
   const Proxy plain = runInJobPumpingEvents([&] { return interactor.toggleSecureProxy(secured); });
   EXPECT_FALSE(plain->secured);
-  EXPECT_EQ(menu->calls(), QStringList(3, QStringLiteral("restartNginx")));
+  EXPECT_TRUE(menu->calls().isEmpty()) << "nginx is restarted without the status menu";
 
   runInJobPumpingEvents([&] { interactor.removeProxy(plain); });
   EXPECT_FALSE(QFile::exists(nginxFile(QStringLiteral("mail"))));
   const QStringList proxyWords = {QStringLiteral("proxy"), QStringLiteral("mail"), target};
   const Call unproxy = valetCall({QStringLiteral("unproxy"), QStringLiteral("mail")});
   EXPECT_EQ(FakeHomebrew::calls(),
-            (QList<Call>{valetCall(proxyWords), unproxy,
-                         valetCall(proxyWords + QStringList{QStringLiteral("--secure")}), unproxy,
-                         valetCall(proxyWords), unproxy}));
+            (QList<Call>{valetCall(proxyWords), restartNginx, unproxy,
+                         valetCall(proxyWords + QStringList{QStringLiteral("--secure")}),
+                         restartNginx, unproxy, valetCall(proxyWords), restartNginx, unproxy}));
 
   runInJobPumpingEvents([&] { interactor.createProxy(QStringLiteral("api"), target, true); });
   EXPECT_TRUE(scannedProxy(QStringLiteral("api"))->secured);
@@ -255,7 +260,6 @@ TEST_F(ValetOperationsTest, AValetWhoseChangesDoNotTakeFailsTheCheckedOperations
   ASSERT_TRUE(proxy);
   FakeHomebrew::setValetIgnoresCommands(true);
   FakeHomebrew::clearCalls();
-  const auto menuCallsBefore = menu->calls();
 
   const struct {
     const char* name;
@@ -280,8 +284,7 @@ TEST_F(ValetOperationsTest, AValetWhoseChangesDoNotTakeFailsTheCheckedOperations
   }
   EXPECT_FALSE(Valet::shared().sites().first()->secured);
   EXPECT_FALSE(Valet::shared().sites().first()->isolatedPhpVersion);
-  EXPECT_EQ(FakeHomebrew::calls().size(), 4) << "each command ran";
-  EXPECT_EQ(menu->calls(), menuCallsBefore) << "a failed proxy toggle restarts nothing";
+  EXPECT_EQ(FakeHomebrew::calls().size(), 4) << "each command ran, and no restart of nginx";
 }
 
 TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
@@ -302,15 +305,15 @@ TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
     runInJobPumpingEvents([&] { interactor.unlinkSite(site); });
     runInJobPumpingEvents(
         [&] { interactor.createProxy(name, QStringLiteral("http://127.0.0.1:1"), false); });
-    EXPECT_EQ(
-        FakeHomebrew::calls(),
-        (QList<Call>{
-            valetCall({QStringLiteral("link"), name}), valetCall({QStringLiteral("links")}),
-            valetCall({QStringLiteral("isolate"), QStringLiteral("php@8.1"),
-                       QStringLiteral("--site"), name},
-                      true),
-            valetCall({QStringLiteral("unlink"), name}),
-            valetCall({QStringLiteral("proxy"), name, QStringLiteral("http://127.0.0.1:1")})}));
+    EXPECT_EQ(FakeHomebrew::calls(),
+              (QList<Call>{
+                  valetCall({QStringLiteral("link"), name}), valetCall({QStringLiteral("links")}),
+                  valetCall({QStringLiteral("isolate"), QStringLiteral("php@8.1"),
+                             QStringLiteral("--site"), name},
+                            true),
+                  valetCall({QStringLiteral("unlink"), name}),
+                  valetCall({QStringLiteral("proxy"), name, QStringLiteral("http://127.0.0.1:1")}),
+                  restartNginx}));
   }
 
   // Folders: the working folder of link and secure is exactly the path.
@@ -350,8 +353,9 @@ TEST_F(ValetOperationsTest, HostileValuesArriveAsExactlyTheArgumentsIntended) {
   for (const QString& target : targets) {
     SCOPED_TRACE(target.toStdString());
     runInJobPumpingEvents([&] { interactor.createProxy(QStringLiteral("api"), target, false); });
-    EXPECT_EQ(FakeHomebrew::calls().last(),
-              valetCall({QStringLiteral("proxy"), QStringLiteral("api"), target}));
+    EXPECT_EQ(FakeHomebrew::calls().mid(FakeHomebrew::calls().size() - 2),
+              (QList<Call>{valetCall({QStringLiteral("proxy"), QStringLiteral("api"), target}),
+                           restartNginx}));
   }
   EXPECT_FALSE(QFile::exists(keyFile(QStringLiteral("api"))))
       << "Valet read \"--secure\" as its option and, short of a target, refused";

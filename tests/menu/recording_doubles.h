@@ -2,7 +2,6 @@
 
 #include "base/files/file_opener_protocol.h"
 #include "base/process/command_protocol.h"
-#include "php/php_switcher.h"
 #include "platform/administrator_prompt.h"
 
 #include <QHash>
@@ -70,13 +69,6 @@ public:
   }
   std::optional<HomebrewPermissionError::Kind> outcome;
   QStringList commandLines;
-};
-
-// Records the versions it was asked to switch to, with what the shell had seen by then.
-class RecordingSwitcher : public PhpSwitcher {
-public:
-  void performSwitch(const QString& version) override { versions << version; }
-  QStringList versions;
 };
 
 }  // namespace menu_views

@@ -25,6 +25,43 @@ TEST(X11KeysymTest, EveryKeyButFunctionHasItsOwnKeysymThatLeadsBack) {
   }
 }
 
+// The keysyms follow the key table by position: the first and last key of each group pin the
+// alignment, so a key added to one table and not the other shows here.
+TEST(X11KeysymTest, EachGroupOfKeysLinesUpWithItsKeysyms) {
+  const struct {
+    Key key;
+    std::uint32_t keysym;
+  } cases[] = {
+      {Key::a, XK_a},
+      {Key::z, XK_z},
+      {Key::zero, XK_0},
+      {Key::nine, XK_9},
+      {Key::period, XK_period},
+      {Key::minus, XK_minus},
+      {Key::space, XK_space},
+      {Key::return_, XK_Return},
+      {Key::command, XK_Super_L},
+      {Key::rightShift, XK_Shift_R},
+      {Key::capsLock, XK_Caps_Lock},
+      {Key::pageUp, XK_Page_Up},
+      {Key::leftArrow, XK_Left},
+      {Key::f1, XK_F1},
+      {Key::f20, XK_F20},
+      {Key::keypad0, XK_KP_0},
+      {Key::keypad9, XK_KP_9},
+      {Key::keypadClear, XK_Clear},
+      {Key::keypadPlus, XK_KP_Add},
+      {Key::escape, XK_Escape},
+      {Key::delete_, XK_BackSpace},
+      {Key::help, XK_Help},
+      {Key::mute, XF86XK_AudioMute},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(Keys::name(test.key));
+    EXPECT_EQ(x11Keysym(test.key), test.keysym);
+  }
+}
+
 TEST(X11KeysymTest, ReadsShiftedLettersAndKnowsNoOtherKeysyms) {
   EXPECT_EQ(keyOfX11Keysym(XK_P), Key::p);
   EXPECT_EQ(keyOfX11Keysym(XK_BackSpace), Key::delete_);

@@ -30,6 +30,9 @@ namespace {
 using Site = ValetInteractor::Site;
 using Proxy = ValetInteractor::Proxy;
 
+// The prefix the fixture names has no nginx-full.
+const QString restartNginx = QStringLiteral("sudo /opt/homebrew/bin/brew services restart 'nginx'");
+
 // A shell that records each command line and then lets the test play Valet's part on the disk.
 class SimulatedValetShell : public RecordingShell {
 public:
@@ -98,35 +101,30 @@ TEST_F(ValetInteractorTest, TheUncheckedOperationsRunTheirCommandLinesWithEachVa
   const struct {
     const char* name;
     std::function<void()> operation;
-    QString command;
-    QStringList menuCalls;
+    QStringList commands;
   } cases[] = {
       {"link",
        [&] { interactor.linkFolder(QStringLiteral("/srv/my site's"), QStringLiteral("my `x`")); },
-       QStringLiteral("cd -- '/srv/my site'\\''s' && /opt/homebrew/bin/valet link 'my `x`' && "
-                      "valet links"),
-       {}},
+       {QStringLiteral("cd -- '/srv/my site'\\''s' && /opt/homebrew/bin/valet link 'my `x`' && "
+                       "valet links")}},
       {"unlink",
        [&] { interactor.unlinkSite(site); },
-       QStringLiteral("valet unlink 'it'\\''s mine'"),
-       {}},
+       {QStringLiteral("valet unlink 'it'\\''s mine'")}},
       {"proxy",
        [&] {
          interactor.createProxy(QStringLiteral("api"), QStringLiteral("http://127.0.0.1:90"),
                                 false);
        },
-       QStringLiteral("/opt/homebrew/bin/valet proxy 'api' 'http://127.0.0.1:90'"),
-       {QStringLiteral("restartNginx")}},
+       {QStringLiteral("/opt/homebrew/bin/valet proxy 'api' 'http://127.0.0.1:90'"), restartNginx}},
       {"secure proxy",
        [&] {
          interactor.createProxy(QStringLiteral("api"), QStringLiteral("http://h:1/$x"), true);
        },
-       QStringLiteral("/opt/homebrew/bin/valet proxy 'api' 'http://h:1/$x' --secure"),
-       {QStringLiteral("restartNginx")}},
+       {QStringLiteral("/opt/homebrew/bin/valet proxy 'api' 'http://h:1/$x' --secure"),
+        restartNginx}},
       {"unproxy",
        [&] { interactor.removeProxy(proxy); },
-       QStringLiteral("valet unproxy 'a;b $(c)'"),
-       {}},
+       {QStringLiteral("valet unproxy 'a;b $(c)'")}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -135,8 +133,8 @@ TEST_F(ValetInteractorTest, TheUncheckedOperationsRunTheirCommandLinesWithEachVa
     shell = std::make_shared<SimulatedValetShell>();
     const ActiveShell::Override recordingShell(shell);
     inJob(test.operation);
-    EXPECT_EQ(shell->commands(), QStringList{test.command});
-    EXPECT_EQ(menu->calls(), test.menuCalls);
+    EXPECT_EQ(shell->commands(), test.commands);
+    EXPECT_TRUE(menu->calls().isEmpty());
   }
 }
 
@@ -202,17 +200,62 @@ TEST_F(ValetInteractorTest, TogglingHttpsOfAProxyAddsItAgainAndRestartsNginxOnly
   const Proxy secured = inJob([&] { return interactor.toggleSecureProxy(api()); });
   EXPECT_TRUE(secured->secured);
   EXPECT_EQ(api(), secured);
-  EXPECT_EQ(shell->commands(), (QStringList{unproxy, proxy + QStringLiteral(" --secure")}));
-  EXPECT_EQ(menu->calls(), QStringList{QStringLiteral("restartNginx")});
+  EXPECT_EQ(shell->commands(),
+            (QStringList{unproxy, proxy + QStringLiteral(" --secure"), restartNginx}));
 
   // Valet leaves the key in place: the proxy stays secured, nothing is restarted.
   const auto error = thrownError<ValetInteractionError>(
       [&] { inJob([&] { return interactor.toggleSecureProxy(api()); }); },
       ValetInteractionError(QString()));
   EXPECT_EQ(error.command, unproxy + QStringLiteral(" && ") + proxy);
-  EXPECT_EQ(shell->commands().mid(2), (QStringList{unproxy, proxy}));
+  EXPECT_EQ(shell->commands().mid(3), (QStringList{unproxy, proxy}));
   EXPECT_TRUE(api()->secured);
-  EXPECT_EQ(menu->calls(), QStringList{QStringLiteral("restartNginx")});
+  EXPECT_TRUE(menu->calls().isEmpty());
+}
+
+// A proxy is to be served once the domain list shows it, and an engine without a status menu
+// restarts nginx as well: what the shell has seen when the operation returns ends with the
+// restart.
+TEST_F(ValetInteractorTest, ProxyChangesRestartNginxAndWaitForItWithOrWithoutAMenu) {
+  const QString proxy =
+      QStringLiteral("/opt/homebrew/bin/valet proxy 'api' 'http://127.0.0.1:8080'");
+  const auto statusMenu = std::make_shared<RecordingMainMenu>();
+  const struct {
+    const char* name;
+    std::shared_ptr<MainMenuProtocol> menu;
+  } menus[] = {
+      {"a status menu", statusMenu},
+      {"no status menu", std::make_shared<DetachedMainMenu>()},
+  };
+  for (const auto& installed : menus) {
+    SCOPED_TRACE(installed.name);
+    const ActiveMainMenu::Override menuInstalled(installed.menu);
+    QFile::remove(home.path(keyFile(QStringLiteral("api"))));
+    scan();
+    shell = std::make_shared<SimulatedValetShell>();
+    const ActiveShell::Override recording(shell);
+    shell->effect = [&](const QString& command) {
+      if (command.endsWith(QLatin1String("--secure"))) {
+        writeKey(QStringLiteral("api"));
+      }
+    };
+
+    const QStringList afterCreating = inJob([&] {
+      interactor.createProxy(QStringLiteral("mail"), QStringLiteral("http://127.0.0.1:8025"),
+                             false);
+      return shell->commands();
+    });
+    EXPECT_EQ(afterCreating, (QStringList{QStringLiteral("/opt/homebrew/bin/valet proxy 'mail' "
+                                                         "'http://127.0.0.1:8025'"),
+                                          restartNginx}));
+    const QStringList afterToggling = inJob([&] {
+      interactor.toggleSecureProxy(api());
+      return shell->commands().mid(afterCreating.size());
+    });
+    EXPECT_EQ(afterToggling, (QStringList{QStringLiteral("/opt/homebrew/bin/valet unproxy 'api'"),
+                                          proxy + QStringLiteral(" --secure"), restartNginx}));
+  }
+  EXPECT_TRUE(statusMenu->calls().isEmpty()) << "the menu is not asked to restart";
 }
 
 TEST_F(ValetInteractorTest, AProxyThatValetDoesNotAddAgainIsPutBackAsItWas) {

@@ -32,12 +32,22 @@
 
 class Jobs {
 public:
-  // Runs `work` on the shared pool. The future holds its result or the exception it threw.
+  // Runs `work` on the shared pool. The future holds its result or the exception it threw. Most
+  // callers drop the future, so a failure is also logged as the guarded form below logs it by
+  // default.
   template <class Work>
   static auto run(Work work, JobPriority priority = JobPriority::utility)
       -> std::future<std::invoke_result_t<Work&>> {
     using Result = std::invoke_result_t<Work&>;
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
+    auto task = std::make_shared<std::packaged_task<Result()>>(
+        [work = std::move(work)]() mutable -> Result {
+          try {
+            return work();
+          } catch (...) {
+            JobFailure().deal(std::current_exception(), false);
+            throw;
+          }
+        });
     auto future = task->get_future();
     JobPool::shared().submit([task] { (*task)(); }, priority);
     return future;

@@ -80,33 +80,17 @@ void Preferences::waitForCustomPreferences() const {
 }
 
 const std::vector<PreferenceName>& Preferences::keysByType(PreferenceType type) {
-  using enum PreferenceName;
-  static const std::vector<PreferenceName> booleans{
-      shouldDisplayDynamicIcon,
-      fullPhpVersionDynamicIcon,
-      autoServiceRestartAfterExtensionToggle,
-      autoComposerGlobalUpdateAfterSwitch,
-      allowProtocolForIntegrations,
-      automaticBackgroundUpdateCheck,
-      showPhpDoctorSuggestions,
-      warnAboutNonStandardTLD,
-      notifyAboutVersionChange,
-      notifyAboutPhpFpmRestart,
-      notifyAboutServices,
-      notifyAboutPresets,
-      notifyAboutSecureToggle,
-      notifyAboutGlobalComposerStatus,
-      displayGlobalVersionSwitcher,
-      displayServicesManager,
-      displayValetIntegration,
-      displayPhpConfigFinder,
-      displayComposerToolkit,
-      displayLimitsWidget,
-      displayExtensions,
-      displayPresets,
-      displayMisc,
+  const auto ofType = [](PreferenceType wanted) {
+    std::vector<PreferenceName> names;
+    for (const PreferenceName name : allPreferenceNames()) {
+      if (preferenceType(name) == wanted) {
+        names.push_back(name);
+      }
+    }
+    return names;
   };
-  static const std::vector<PreferenceName> strings{globalHotkey, iconTypeToDisplay};
+  static const std::vector<PreferenceName> booleans = ofType(PreferenceType::boolean);
+  static const std::vector<PreferenceName> strings = ofType(PreferenceType::string);
   return type == PreferenceType::boolean ? booleans : strings;
 }
 

@@ -40,7 +40,7 @@ public:
   // configuration file in a background job that nobody waits for.
   static Preferences& shared();
 
-  // The cached names of one type, in the order they are cached.
+  // The cached names of one type, in the order of the enumeration.
   static const std::vector<PreferenceName>& keysByType(PreferenceType type);
 
   // The cached boolean of a boolean name; any other name is a programming error and ends the

@@ -1,19 +1,15 @@
 #pragma once
 
+#include "homebrew/valet_formulae.h"
 #include "menu/actions/homebrew_permission_repair.h"
-#include "menu/actions/valet_formulae.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-class PhpEnv;
-class PhpSwitcher;
-
 // The chores behind the status menu that change the system: restarting and stopping the Homebrew
-// services Valet needs, the Valet repair's switch and restarts, the phpinfo page, the Homebrew
-// permission repair and revealing PHP's configuration in the file manager.
+// services Valet needs (ValetServiceCommands runs them), the phpinfo page, the Homebrew permission
+// repair and revealing PHP's configuration in the file manager.
 //
 // Everything but the reveals blocks on commands: run it in background jobs. No command's output
 // or exit status is looked at, except where stated.
@@ -21,8 +17,6 @@ class Actions {
 public:
   Actions() = delete;
 
-  // "nginx-full" when the prefix's nginx comes from that formula, else "nginx".
-  static QString nginxFormulaName();
   // "php" for the version the plain php formula stands for, else "php@" and the version.
   static QString phpFormulaName(const QString& version);
 
@@ -36,15 +30,6 @@ public:
   // PHP-FPM, nginx and dnsmasq, in that order.
   static void stopValetServices();
   static void stopValetServices(const ValetFormulae& formulae);
-
-  // Switches to the version of the plain php formula, then restarts dnsmasq, PHP-FPM and nginx.
-  // The switch unlinks and links versions, so it holds the PHP environment for its whole run:
-  // while another such operation holds it, the repair is refused with a log line and false.
-  static bool fixMyValet();
-  // The same with the given version, switch and environment; the formulae are read after the
-  // switch.
-  static bool fixMyValet(const QString& aliasVersion, PhpSwitcher& switcher, PhpEnv& environment,
-                         const std::function<ValetFormulae()>& formulae);
 
   // The phpinfo page of the linked PHP; its real path. When it could not be made, the error
   // alert is shown on the main thread and nothing is returned.

@@ -2,7 +2,7 @@
 
 #include "base/paths.h"
 #include "base/process/shell_quote.h"
-#include "menu/actions/valet_formulae.h"
+#include "homebrew/valet_formulae.h"
 #include "php/php_alias_version.h"
 #include "php/php_env.h"
 

@@ -255,6 +255,37 @@ TEST(JobsTest, AFailureIsLoggedOnceUnlessTheContinuationHandlesIt) {
   }
 }
 
+// Most callers of the plain form drop its future, so a failure must not end there unseen; one
+// that keeps the future still finds it there.
+TEST(JobsTest, AFailureOfAPlainJobIsLoggedOnceAndStaysInItsFuture) {
+  const struct {
+    const char* name;
+    std::function<void()> work;
+    const char* logged;  // the one error line expected, or null for none
+  } cases[] = {
+      {"with its reason", [] { throw std::runtime_error("disk full"); },
+       "A call on the main thread failed: disk full"},
+      {"without a reason", [] { throw 42; }, "A call on the main thread failed."},
+      {"no failure", [] {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedLog log(Log::Verbosity::error);
+    auto done = Jobs::run(c.work);
+    ASSERT_TRUE(pumpEventsUntilReady(done));
+    const std::string text = log.text();
+    if (c.logged == nullptr) {
+      EXPECT_NO_THROW(done.get());
+      EXPECT_TRUE(text.empty()) << text;
+      continue;
+    }
+    EXPECT_ANY_THROW(done.get());
+    const std::size_t first = text.find(c.logged);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(c.logged, first + 1), std::string::npos) << text;
+  }
+}
+
 TEST(JobsTest, OnMainThreadRunsThereInPostingOrderAndReturnsAtOnce) {
   std::vector<int> seen;  // touched on the main thread only
   bool allOnMain = true;

@@ -1,16 +1,11 @@
 #include "menu/actions/actions.h"
-#include "php/php_busy_claim.h"
 
 #include "base/alerts/active_alert_presenter.h"
-#include "base/doubles/testable_command.h"
 #include "base/files/active_file_opener.h"
 #include "base/paths.h"
-#include "base/process/active_command.h"
 #include "base/process/active_shell.h"
 #include "base/text/localization.h"
-#include "php/php_env.h"
 #include "platform/homebrew_permission_error.h"
-#include "support/captured_log.h"
 #include "support/pump_events.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_shell.h"
@@ -86,48 +81,6 @@ TEST_F(ActionsTest, ServiceCommandsNameTheirFormulaeWithSudoWhereElevated) {
   Actions::restartPhpFpm({HomebrewFormula("php@8.3", false), "nginx"});
   EXPECT_EQ(shell->commands(),
             QStringList{QStringLiteral("/opt/homebrew/bin/brew services restart 'php@8.3'")});
-}
-
-class FixMyValetTest : public ActionsTest {
-protected:
-  // An environment without a linked installation, read from a command runner that answers
-  // nothing.
-  ActiveCommand::Override commandGuard{std::make_shared<TestableCommand>()};
-  PhpEnv environment;
-  RecordingSwitcher switcher;
-  const Paths::PrefixOverride prefix{Paths::HomebrewDir::usr};
-};
-
-TEST_F(FixMyValetTest, SwitchesToTheAliasVersionThenRestartsTheServices) {
-  int formulaReads = 0;
-  const auto formulae = [&] {
-    ++formulaReads;
-    // Read after the switch: the formula of the newly linked version.
-    EXPECT_EQ(switcher.versions, QStringList{QStringLiteral("8.2")});
-    return ValetFormulae{HomebrewFormula("php", true), "nginx-full"};
-  };
-  ASSERT_TRUE(Actions::fixMyValet(QStringLiteral("8.2"), switcher, environment, formulae));
-  EXPECT_EQ(formulaReads, 1);
-  EXPECT_EQ(shell->commands(),
-            (QStringList{
-                QStringLiteral("sudo /usr/local/bin/brew services restart 'dnsmasq'"),
-                QStringLiteral("sudo /usr/local/bin/brew services restart 'php'"),
-                QStringLiteral("sudo /usr/local/bin/brew services restart 'nginx-full'"),
-            }));
-  EXPECT_FALSE(environment.isBusy.load());
-}
-
-TEST_F(FixMyValetTest, IsRefusedWhileAnotherOperationLinksVersions) {
-  const PhpBusyClaim other(environment);  // another operation that links versions
-  CapturedLog log(Log::Verbosity::warning);
-  EXPECT_FALSE(Actions::fixMyValet(QStringLiteral("8.2"), switcher, environment, [] {
-    return ValetFormulae{HomebrewFormula("php", true), "nginx"};
-  }));
-  EXPECT_TRUE(log.qText().startsWith(QStringLiteral("[W] Fix My Valet was refused")));
-  EXPECT_TRUE(switcher.versions.isEmpty());
-  EXPECT_TRUE(shell->commands().isEmpty());
-  // The other operation's hold is untouched.
-  EXPECT_TRUE(environment.isBusy.load());
 }
 
 TEST(RevealTest, ConfigurationFoldersAreRevealedUnderEitherPrefix) {

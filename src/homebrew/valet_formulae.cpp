@@ -1,0 +1,7 @@
+#include "homebrew/valet_formulae.h"
+
+#include "homebrew/valet_service_commands.h"
+
+ValetFormulae ValetFormulae::current() {
+  return {HomebrewFormula::php(), ValetServiceCommands::nginxFormulaName()};
+}
