@@ -3,10 +3,14 @@
 #include "virtual_display.h"
 
 #include "app/url_batch_message.h"
+#ifdef CORVANE_E2E_WITH_UI
+#include "menu/actions/php_info_page.h"
+#endif
 #include "support/scoped_environment_variable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -472,6 +476,67 @@ TEST_F(HostileEnvironmentTest, ARuntimeFolderSwappedForALinkMeanwhileIsNeverFoll
   }
   EXPECT_TRUE(swapper.stopped());
 }
+
+#ifdef CORVANE_E2E_WITH_UI
+// A temp folder that another user may write in, without the sticky bit, would let that user move
+// the phpinfo page's folder aside and put a link to a folder of ours in its place, for the next
+// page's clean-up to empty: no page is made there. In a sticky one, as /tmp is, they can move
+// nothing of ours, and the clean-up removes the old page.
+TEST_F(HostileEnvironmentTest, ThePhpinfoPagesCleanUpNeverReachesTheUsersOwnFiles) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "a folder of another user needs root";
+  }
+  layOutAnew();
+  const QString precious = home() + QStringLiteral("/Code/precious");
+  ASSERT_TRUE(QDir().mkpath(precious));
+  const QStringList files{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                          QStringLiteral("c.txt")};
+  for (const QString& name : files) {
+    QFile file(precious + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+  }
+  const QString sticky = QStringLiteral("/tmp/shared-temp");
+  ASSERT_TRUE(QDir().mkpath(sticky));
+  ::chmod(QFile::encodeName(sticky).constData(), 01777);
+  const struct {
+    const char* name;
+    QString temp;
+    bool made;
+  } cases[] = {
+      {"a folder of another user open to all", foreignFolder(QStringLiteral("their-temp"), 0777),
+       false},
+      {"a shared sticky folder", sticky, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const std::optional<QString> first = PhpInfoPage::create(each.temp);
+    EXPECT_EQ(first.has_value(), each.made);
+    std::vector<std::pair<QByteArray, QByteArray>> swaps;
+    for (const QString& name : entriesOf(each.temp)) {
+      const QByteArray path = QFile::encodeName(each.temp + QLatin1Char('/') + name);
+      swaps.emplace_back(path, path + ".aside");
+    }
+    const QByteArray preciousBytes = QFile::encodeName(precious);
+    OtherUser swapper([&] {
+      for (const auto& [path, aside] : swaps) {
+        if (::rename(path.constData(), aside.constData()) == 0) {
+          ::symlink(preciousBytes.constData(), path.constData());
+        }
+      }
+    });
+    EXPECT_TRUE(swapper.finished());
+    const std::optional<QString> second = PhpInfoPage::create(each.temp);
+    EXPECT_EQ(second.has_value(), each.made);
+    EXPECT_EQ(entriesOf(precious), files);
+    if (first) {
+      EXPECT_FALSE(QFileInfo::exists(QFileInfo(*first).absolutePath())) << "the old page is gone";
+    } else {
+      EXPECT_EQ(entriesOf(each.temp), QStringList()) << "nothing of ours where others can move it";
+    }
+  }
+}
+#endif
 
 // Each command to switch to a version that is not installed raises the "not available" alert. A
 // script that sends it thousands of times while the alert is open must neither crash the instance
