@@ -1,6 +1,7 @@
 #include "app/instance_listener.h"
 
 #include "app/url_batch_message.h"
+#include "base/files/user_id.h"
 #include "base/log.h"
 
 #include <QSocketNotifier>
@@ -70,7 +71,7 @@ void InstanceListener::acceptPeers() {
       return;  // no one else waiting (or a peer that gave up before it was taken)
     }
     const auto user = peerUser(socket);
-    if (!user || *user != geteuid()) {
+    if (!user || *user != UserId::current()) {
       Log::warning(QStringLiteral("Refused a connection to the instance socket from user %1.")
                        .arg(user ? QString::number(*user) : QStringLiteral("unknown")));
       ::close(socket);

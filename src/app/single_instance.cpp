@@ -2,6 +2,8 @@
 
 #include "app/instance_listener.h"
 #include "app/url_batch_message.h"
+#include "base/files/guarded_folder.h"
+#include "base/files/user_id.h"
 #include "base/log.h"
 
 #include <QDeadlineTimer>
@@ -127,7 +129,7 @@ bool SingleInstance::isPrivateFolder(const QString& path) {
   struct stat status {};
   return path.startsWith(QLatin1Char('/')) &&
          ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == geteuid() && (status.st_mode & 07777) == 0700;
+         status.st_uid == UserId::current() && (status.st_mode & 07777) == 0700;
 }
 
 QStringList SingleInstance::urlsIn(const QStringList& arguments) {
@@ -156,11 +158,13 @@ SingleInstance::Role SingleInstance::claim(const QStringList& urls) {
 }
 
 SingleInstance::Role SingleInstance::claimInFolder(const QStringList& urls) {
-  if (!preparedFolder()) {
+  const int folderDescriptor = preparedFolder();
+  if (folderDescriptor < 0) {
     return Role::unavailable;
   }
-  const QByteArray lockPath = QFile::encodeName(folder + QStringLiteral("/instance.lock"));
-  lockFile = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  lockFile =
+      ::openat(folderDescriptor, "instance.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  ::close(folderDescriptor);
   if (lockFile < 0) {
     Log::error(QStringLiteral("Could not open the instance lock in %1: %2")
                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
@@ -196,26 +200,41 @@ SingleInstance::Role SingleInstance::claimInFolder(const QStringList& urls) {
   }
 }
 
-// The folder must be ours alone: a real folder (not a link), owned by us, closed to others.
-// Anyone else who could write there could stand in for the running instance. Its parent is made
-// as well when missing (a home without ~/.cache), closed to others as the folder is.
-bool SingleInstance::preparedFolder() const {
-  const QByteArray path = QFile::encodeName(folder);
-  const QByteArray parent = QFile::encodeName(QFileInfo(folder).path());
-  if ((::mkdir(parent.constData(), 0700) != 0 && errno != EEXIST) ||
-      (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)) {
+// The folder must be ours alone: a real folder (not a link), owned by us, closed to others, and
+// every folder on the way there ours or root's and closed to others (see GuardedFolder). Anyone
+// else who could write in one of them could move the instance folder aside, and every later start
+// would then become a running instance of its own. Its parent is made as well when missing (a home
+// without ~/.cache), closed to others as the folder is. It is worked on by descriptor from the
+// checked parent on, so a link swapped in meanwhile is never followed; the socket is still reached
+// by its path, which leads nowhere else while every folder on the way is sound. The descriptor of
+// the folder, or -1 when it is none of ours.
+int SingleInstance::preparedFolder() const {
+  QString fault;
+  const auto parent = GuardedFolder::open(QFileInfo(folder).path(), true, fault);
+  if (!parent) {
+    Log::error(
+        QStringLiteral("The instance folder %1 cannot be made safely: %2.").arg(folder, fault));
+    return -1;
+  }
+  const QByteArray name = QFile::encodeName(QFileInfo(folder).fileName());
+  if (::mkdirat(parent->descriptor(), name.constData(), 0700) != 0 && errno != EEXIST) {
     Log::error(QStringLiteral("Could not make the instance folder %1: %2")
                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    return false;
+    return -1;
   }
+  const int descriptor = ::openat(parent->descriptor(), name.constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat status {};
-  if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-      status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || status.st_uid != UserId::current() ||
+      (status.st_mode & 077) != 0) {
+    if (descriptor >= 0) {
+      ::close(descriptor);
+    }
     Log::error(
         QStringLiteral("The instance folder %1 is not a private folder of this user.").arg(folder));
-    return false;
+    return -1;
   }
-  return true;
+  return descriptor;
 }
 
 bool SingleInstance::becomePrimary(const sockaddr_un& socketAddress) {

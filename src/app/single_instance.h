@@ -51,7 +51,7 @@ public:
 
 private:
   Role claimInFolder(const QStringList& urls);
-  bool preparedFolder() const;
+  int preparedFolder() const;
   bool becomePrimary(const sockaddr_un& address);
   static bool deliver(int socket, const QByteArray& message, const QDeadlineTimer& deadline);
 

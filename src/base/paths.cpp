@@ -1,6 +1,7 @@
 #include "base/paths.h"
 
 #include "base/files/active_file_system.h"
+#include "base/files/user_id.h"
 #include "base/log.h"
 #include "base/machine_architecture.h"
 #include "base/process/active_shell.h"
@@ -56,7 +57,7 @@ QString Paths::currentUser() {
   if (auto name = shared().userName()) {
     return *name;
   }
-  if (const passwd* entry = getpwuid(getuid())) {
+  if (const passwd* entry = getpwuid(UserId::current())) {
     return QString::fromLocal8Bit(entry->pw_name);
   }
   return qEnvironmentVariable("USER");

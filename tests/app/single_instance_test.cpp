@@ -373,4 +373,44 @@ TEST_F(SingleInstanceTest, FolderOpenToOthersIsNotUsed) {
                                              "folder for its instance socket"));
 }
 
+// Whoever may write in a folder on the way could move the instance folder aside: every later start
+// would then become a running instance of its own.
+TEST(SingleInstanceFolderTest, AFolderOnTheWayThatAnotherUserCanChangeIsNotUsed) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const struct {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+  } cases[] = {
+      {"open to all", 0777, geteuid()},
+      {"open to the group", 0770, geteuid()},
+      {"another user's", 0755, 65534},
+      {"another user's, sticky", 01777, 65534},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    if (each.owner != geteuid() && geteuid() != 0) {
+      continue;  // only root can make a folder of another user
+    }
+    const QString way = scratch.filePath(QString::fromLatin1(each.name));
+    ASSERT_TRUE(QDir().mkpath(way));
+    ASSERT_EQ(::chown(QFile::encodeName(way).constData(), each.owner, each.owner), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(way).constData(), each.mode), 0);
+    const QString folder = way + QStringLiteral("/run/corvane");
+    SingleInstance instance(folder);
+    CapturedLog log;
+    EXPECT_EQ(instance.claim({}), SingleInstance::Role::unavailable);
+    EXPECT_FALSE(QFile::exists(way + QStringLiteral("/run"))) << "nothing is made there";
+    EXPECT_THAT(log.text(), testing::HasSubstr("[E] Corvane does not start without a private "
+                                               "folder for its instance socket"));
+  }
+  // A sticky folder of root's, as /tmp is, lets nobody move what is ours.
+  const QString sticky = scratch.filePath(QStringLiteral("sticky"));
+  ASSERT_TRUE(QDir().mkpath(sticky));
+  ASSERT_EQ(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
+  SingleInstance instance(sticky + QStringLiteral("/run/corvane"));
+  EXPECT_EQ(instance.claim({}), SingleInstance::Role::primary);
+}
+
 }  // namespace

@@ -3,21 +3,28 @@
 #include "virtual_display.h"
 
 #include "app/url_batch_message.h"
+#ifdef CORVANE_E2E_WITH_UI
+#include "menu/actions/php_info_page.h"
+#endif
 #include "support/scoped_environment_variable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -111,6 +118,47 @@ QStringList entriesOf(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                 QDir::System);
 }
+
+// A child process that acts as another local user, 65534, would: the one the folders of another
+// user belong to here. Forked from a process with threads, it makes system calls alone.
+class OtherUser {
+public:
+  explicit OtherUser(const std::function<void()>& act) : pid(::fork()) {
+    if (pid == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        ::_exit(2);
+      }
+      act();
+      ::_exit(0);
+    }
+  }
+  ~OtherUser() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  OtherUser(const OtherUser&) = delete;
+  OtherUser& operator=(const OtherUser&) = delete;
+
+  // Waits for an act that ends by itself: whether it ended with status 0.
+  bool finished() { return reaped(0) && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+  // Ends an act that goes on until stopped: whether it was still going on until then.
+  bool stopped() {
+    ::kill(pid, SIGTERM);
+    return reaped(0) && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+  }
+
+private:
+  bool reaped(int options) {
+    const bool ended = pid > 0 && ::waitpid(pid, &status, options) == pid;
+    pid = -1;
+    return ended;
+  }
+
+  pid_t pid;
+  int status = 0;
+};
 
 class HostileEnvironmentTest : public EndToEndTest {
 protected:
@@ -314,6 +362,181 @@ TEST_F(HostileEnvironmentTest, WithoutAPrivateFolderUnderTheHomeTheStartIsRefuse
     EXPECT_EQ(entriesOf(elsewhere), QStringList());
   }
 }
+
+// An instance folder below a folder another user may change would let that user move it aside:
+// every later start would become a running instance of its own. The start is refused instead, and
+// nothing of ours turns up in the other user's folders; the other user, left to act, finds nothing
+// to move, and a second start is refused just as well.
+TEST_F(HostileEnvironmentTest, AnInstanceFolderOnAWayAnotherUserCanChangeIsRefused) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "a folder of another user needs root";
+  }
+  const QString cache = home() + QStringLiteral("/.cache");
+  const QString underHome = cache + QStringLiteral("/corvane");
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    std::optional<QString> runtime;  // XDG_RUNTIME_DIR, or unset
+    QString folder;                  // the instance folder the refusal names
+    QString theirs;                  // the other user's folder, where nothing of ours may be
+  } cases[] = {
+      {"~/.cache a link to a folder of another user",
+       [&] {
+         ::symlink(
+             QFile::encodeName(foreignFolder(QStringLiteral("their-cache"), 0755)).constData(),
+             QFile::encodeName(cache).constData());
+       },
+       std::nullopt, underHome, QStringLiteral("/tmp/their-cache")},
+      {"~/.cache a folder of another user",
+       [&] {
+         QDir().mkpath(cache);
+         ::chown(QFile::encodeName(cache).constData(), 65534, 65534);
+       },
+       std::nullopt, underHome, cache},
+      {"XDG_RUNTIME_DIR a private folder of ours in a folder of another user",
+       [&] {
+         const QString run = foreignFolder(QStringLiteral("their-run"), 0755) + "/run";
+         QDir().mkpath(run);
+         ::chmod(QFile::encodeName(run).constData(), 0700);
+       },
+       QStringLiteral("/tmp/their-run/run"), QStringLiteral("/tmp/their-run/run/corvane"),
+       QStringLiteral("/tmp/their-run/run")},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    layOutAnew();
+    QFile::remove(cache);
+    QDir(cache).removeRecursively();
+    each.plant();
+    const ScopedEnvironmentVariable runtime(
+        "XDG_RUNTIME_DIR",
+        each.runtime ? std::optional<QByteArray>(QFile::encodeName(*each.runtime)) : std::nullopt);
+    const QString refusal =
+        QStringLiteral(
+            "[E] Corvane does not start without a private folder for its instance socket (%1).")
+            .arg(each.folder);
+    const Ended first = runToEnd({}, {}, startFolder.path());
+    EXPECT_EQ(first.status, 1) << first.text();
+    EXPECT_TRUE(first.sanitizerSilent()) << first.text();
+    EXPECT_TRUE(first.out.contains(refusal)) << first.text();
+    EXPECT_EQ(entriesOf(each.theirs), QStringList());
+
+    const QByteArray folder = QFile::encodeName(each.folder);
+    const QByteArray aside = folder + ".aside";
+    OtherUser mover([&] { ::rename(folder.constData(), aside.constData()); });
+    EXPECT_TRUE(mover.finished());
+    const Ended second = runToEnd({}, {idleAddress}, startFolder.path());
+    EXPECT_EQ(second.status, 1) << second.text();
+    EXPECT_TRUE(second.out.contains(refusal)) << second.text();
+    EXPECT_EQ(entriesOf(each.theirs), QStringList());
+    QFile::remove(cache);
+    QDir(cache).removeRecursively();
+  }
+}
+
+// The other user swaps the runtime folder for a link to a folder of theirs and back, over and over,
+// while Corvane starts: whichever it meets, it never follows the link into their folder. (The
+// folder under the home is kept open to others, so that a start that falls back to it is refused
+// too and every start ends by itself.)
+TEST_F(HostileEnvironmentTest, ARuntimeFolderSwappedForALinkMeanwhileIsNeverFollowed) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "a folder of another user needs root";
+  }
+  layOutAnew();
+  const QString underHome = home() + QStringLiteral("/.cache/corvane");
+  ASSERT_TRUE(QDir().mkpath(underHome));
+  ::chmod(QFile::encodeName(underHome).constData(), 0755);
+  const QString parent = foreignFolder(QStringLiteral("swap-parent"), 0755);
+  const QString target = foreignFolder(QStringLiteral("swap-target"), 0777);
+  const QString run = parent + QStringLiteral("/run");
+  ASSERT_TRUE(QDir().mkpath(run));
+  ::chmod(QFile::encodeName(run).constData(), 0700);
+  const QByteArray runBytes = QFile::encodeName(run);
+  const QByteArray realBytes = runBytes + ".real";
+  const QByteArray targetBytes = QFile::encodeName(target);
+  OtherUser swapper([&] {
+    timespec start{};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    do {
+      ::rename(runBytes.constData(), realBytes.constData());
+      ::symlink(targetBytes.constData(), runBytes.constData());
+      ::unlink(runBytes.constData());
+      ::rename(realBytes.constData(), runBytes.constData());
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+    } while (now.tv_sec - start.tv_sec < 120);  // stops by itself, should nobody stop it
+  });
+  const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", runBytes);
+  for (int start = 0; start < 20; ++start) {
+    SCOPED_TRACE(start);
+    const Ended ended = runToEnd({}, {}, startFolder.path());
+    EXPECT_EQ(ended.status, 1) << ended.text();
+    EXPECT_TRUE(ended.sanitizerSilent()) << ended.text();
+    ASSERT_EQ(entriesOf(target), QStringList());
+  }
+  EXPECT_TRUE(swapper.stopped());
+}
+
+#ifdef CORVANE_E2E_WITH_UI
+// A temp folder that another user may write in, without the sticky bit, would let that user move
+// the phpinfo page's folder aside and put a link to a folder of ours in its place, for the next
+// page's clean-up to empty: no page is made there. In a sticky one, as /tmp is, they can move
+// nothing of ours, and the clean-up removes the old page.
+TEST_F(HostileEnvironmentTest, ThePhpinfoPagesCleanUpNeverReachesTheUsersOwnFiles) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "a folder of another user needs root";
+  }
+  layOutAnew();
+  const QString precious = home() + QStringLiteral("/Code/precious");
+  ASSERT_TRUE(QDir().mkpath(precious));
+  const QStringList files{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                          QStringLiteral("c.txt")};
+  for (const QString& name : files) {
+    QFile file(precious + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+  }
+  const QString sticky = QStringLiteral("/tmp/shared-temp");
+  ASSERT_TRUE(QDir().mkpath(sticky));
+  ::chmod(QFile::encodeName(sticky).constData(), 01777);
+  const struct {
+    const char* name;
+    QString temp;
+    bool made;
+  } cases[] = {
+      {"a folder of another user open to all", foreignFolder(QStringLiteral("their-temp"), 0777),
+       false},
+      {"a shared sticky folder", sticky, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const std::optional<QString> first = PhpInfoPage::create(each.temp);
+    EXPECT_EQ(first.has_value(), each.made);
+    std::vector<std::pair<QByteArray, QByteArray>> swaps;
+    for (const QString& name : entriesOf(each.temp)) {
+      const QByteArray path = QFile::encodeName(each.temp + QLatin1Char('/') + name);
+      swaps.emplace_back(path, path + ".aside");
+    }
+    const QByteArray preciousBytes = QFile::encodeName(precious);
+    OtherUser swapper([&] {
+      for (const auto& [path, aside] : swaps) {
+        if (::rename(path.constData(), aside.constData()) == 0) {
+          ::symlink(preciousBytes.constData(), path.constData());
+        }
+      }
+    });
+    EXPECT_TRUE(swapper.finished());
+    const std::optional<QString> second = PhpInfoPage::create(each.temp);
+    EXPECT_EQ(second.has_value(), each.made);
+    EXPECT_EQ(entriesOf(precious), files);
+    if (first) {
+      EXPECT_FALSE(QFileInfo::exists(QFileInfo(*first).absolutePath())) << "the old page is gone";
+    } else {
+      EXPECT_EQ(entriesOf(each.temp), QStringList()) << "nothing of ours where others can move it";
+    }
+  }
+}
+#endif
 
 // Each command to switch to a version that is not installed raises the "not available" alert. A
 // script that sends it thousands of times while the alert is open must neither crash the instance

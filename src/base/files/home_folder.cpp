@@ -1,5 +1,7 @@
 #include "base/files/home_folder.h"
 
+#include "base/files/user_id.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +30,7 @@ std::optional<QByteArray> HomeFolder::accountHome() {
   passwd entry{};
   passwd* found = nullptr;
   int error = 0;
-  while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+  while ((error = ::getpwuid_r(UserId::current(), &entry, buffer.data(), buffer.size(), &found)) ==
              ERANGE &&
          buffer.size() < 1024 * 1024) {
     buffer.resize(buffer.size() * 4);

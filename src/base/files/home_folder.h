@@ -14,7 +14,7 @@ public:
   static std::optional<QByteArray> choose(const std::optional<QByteArray>& environmentHome,
                                           const std::optional<QByteArray>& accountHome);
 
-  // The home folder of the process's user as the account database has it.
+  // The home folder of this user (see UserId) as the account database has it.
   static std::optional<QByteArray> accountHome();
 
   // Puts the chosen home into HOME, where Qt and every child process look for it. Call it before

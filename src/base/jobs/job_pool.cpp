@@ -71,14 +71,20 @@ void JobPool::submit(Task task, JobPriority priority) {
     task = nullptr;
     return;
   }
+  // Every idle worker takes one queued task; a task beyond them gets a new worker while the pool
+  // is below its limit. A task that a worker of the pool queued (its parent may wait for it) gets
+  // one past the limit too, and that worker runs this very task: handed the oldest queued one
+  // instead, it would leave the child waiting behind work from outside.
+  const bool beyondIdle = urgent.size() + background.size() + 1 > static_cast<size_t>(idle);
+  if (beyondIdle && currentPool == this && aliveWorkers() >= workerLimit) {
+    ++running;
+    startWorker(std::move(task));
+    return;
+  }
   auto& queue = priority == JobPriority::userInitiated ? urgent : background;
   queue.push_back(std::move(task));
-  // Every idle worker takes one queued task; any task beyond them gets a new worker while the
-  // pool is below its limit, or when a worker of the pool queued it.
-  const bool beyondIdle = urgent.size() + background.size() > static_cast<size_t>(idle);
-  const int alive = static_cast<int>(workers.size() - ended.size());
-  if (beyondIdle && (alive < workerLimit || currentPool == this)) {
-    startWorker();
+  if (beyondIdle && aliveWorkers() < workerLimit) {
+    startWorker({});
   } else {
     wake.notify_one();
   }
@@ -90,12 +96,16 @@ int JobPool::defaultWorkerLimit() {
 
 int JobPool::workerCount() const {
   const std::lock_guard lock(mutex);
+  return aliveWorkers();
+}
+
+int JobPool::aliveWorkers() const {
   return static_cast<int>(workers.size() - ended.size());
 }
 
-void JobPool::startWorker() {
+void JobPool::startWorker(Task first) {
   joinEndedWorkers();
-  std::thread thread([this] { work(); });
+  std::thread thread([this, first = std::move(first)]() mutable { work(std::move(first)); });
   const auto id = thread.get_id();
   workers.emplace(id, std::move(thread));
 }
@@ -110,17 +120,27 @@ void JobPool::joinEndedWorkers() {
   ended.clear();
 }
 
-void JobPool::work() {
+void JobPool::work(Task first) {
   currentPool = this;
   std::unique_lock lock(mutex);
-  Task task;
-  while (waitForTask(lock, task)) {
-    ++running;
+  // A task handed over at the start was counted as running when it was.
+  Task task = std::move(first);
+  bool counted = static_cast<bool>(task);
+  while (counted || waitForTask(lock, task)) {
+    if (!counted) {
+      ++running;
+    }
+    counted = false;
     lock.unlock();
     task();
     task = nullptr;
     lock.lock();
     --running;
+    // A worker started past the limit for a child leaves once it is done, so that work from
+    // outside never runs on more workers than the limit.
+    if (aliveWorkers() > workerLimit) {
+      break;
+    }
   }
   if (!stopping.load()) {
     ended.push_back(std::this_thread::get_id());

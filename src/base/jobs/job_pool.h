@@ -15,10 +15,12 @@
 enum class JobPriority { userInitiated, utility };
 
 // An elastic pool of worker threads. A worker starts whenever a job is queued and no worker is
-// idle, up to `workerLimit` workers; past the limit jobs wait for a worker to come free. Jobs
-// queued by one of the pool's own workers, which that job may wait for (a fan-out), get a worker
-// past the limit too, so a job waiting on jobs it started itself never waits on a full pool: the
-// pool cannot deadlock. Idle workers end after `idleTimeout`.
+// idle, up to `workerLimit` workers; past the limit jobs wait for a worker to come free. A job
+// queued by one of the pool's own workers, which that job may wait for (a fan-out), gets a worker
+// of its own past the limit too, which runs that job and then ends, so a job waiting on jobs it
+// started itself never waits on a full pool (the pool cannot deadlock) nor behind jobs from
+// outside, and those never run on more than `workerLimit` workers. Idle workers end after
+// `idleTimeout`.
 //
 // On shutDown (and destruction) queued jobs are dropped (their futures report a broken promise)
 // and running jobs are waited for. Before that, an application that is ending can refuse work
@@ -63,9 +65,11 @@ public:
   static int defaultWorkerLimit();
 
 private:
-  void work();
+  // Runs `first`, when given, then queued tasks until idle for `idleTimeout`.
+  void work(Task first);
   bool waitForTask(std::unique_lock<std::mutex>& lock, Task& task);
-  void startWorker();
+  void startWorker(Task first);
+  int aliveWorkers() const;
   void joinEndedWorkers();
 
   const std::chrono::milliseconds idleTimeout;

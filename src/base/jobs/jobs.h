@@ -70,11 +70,14 @@ public:
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
     auto guard = std::make_shared<const JobReceiver<Receiver>>(std::move(receiver));
     auto failure = std::make_shared<const JobFailure>(std::move(onFailure));
+    // The worker hands over its only hold on the continuation and the receiver, so that they end
+    // on the main thread with the call that ran them, never on the worker after it.
     JobPool::shared().submit(
-        [task, then, done, guard, failure] {
+        [task, then, done, guard, failure]() mutable {
           auto result = std::make_shared<std::future<Result>>(task->get_future());
           (*task)();
-          onMainThread([result, then, done, guard, failure] {
+          onMainThread([result = std::move(result), then = std::move(then), done = std::move(done),
+                        guard = std::move(guard), failure = std::move(failure)] {
             assertOnMainThread("A job's continuation");
             try {
               const auto held = guard->hold();
@@ -102,8 +105,8 @@ public:
   // application object `fn` is dropped unrun.
   template <class Fn>
   static void onMainThread(Fn fn) {
-    auto held = std::make_shared<Fn>(std::move(fn));
-    post([held] { (*held)(); });
+    // The posted call holds `fn` alone: it ends on the main thread, not with this frame.
+    post([held = std::make_shared<Fn>(std::move(fn))] { (*held)(); });
   }
 
   // Queues `fn` onto the main thread like the above, where it runs only while `receiver` (see
@@ -129,7 +132,7 @@ public:
     using Result = std::invoke_result_t<Fn&>;
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(fn));
     auto future = task->get_future();
-    post([task] { (*task)(); });
+    post([task = std::move(task)] { (*task)(); });
     waitForMainThread(future);
     return future.get();
   }

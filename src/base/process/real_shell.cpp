@@ -1,6 +1,7 @@
 #include "base/process/real_shell.h"
 
 #include "base/files/undecodable_home.h"
+#include "base/files/user_id.h"
 #include "base/log.h"
 #include "base/paths.h"
 
@@ -37,8 +38,8 @@ QString loginShellForProbe() {
   passwd entry{};
   passwd* found = nullptr;
   std::vector<char> buffer(16384);
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_shell != nullptr && found->pw_shell[0] != '\0') {
+  if (getpwuid_r(UserId::current(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_shell != nullptr && found->pw_shell[0] != '\0') {
     return QString::fromLocal8Bit(found->pw_shell);
   }
   return QStringLiteral("/bin/sh");

@@ -1,5 +1,7 @@
 #include "base/files/home_folder.h"
 
+#include "base/files/user_id.h"
+
 #include "support/scoped_environment_variable.h"
 
 #include <QDir>
@@ -8,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -66,6 +71,30 @@ TEST(HomeFolderTest, AnUnusableHomeIsReplacedInTheEnvironmentAUsableOneKept) {
   const ScopedEnvironmentVariable home("HOME", QFile::encodeName(own.path()));
   ASSERT_TRUE(HomeFolder::establish());
   EXPECT_EQ(QDir::homePath(), own.path());
+}
+
+// The account is the effective user's, as is every other "this user" of Corvane: in a process whose
+// real user differs, the home would otherwise be another user's than the folders we check as ours.
+TEST(HomeFolderTest, TheAccountIsTheEffectiveUsers) {
+  const passwd* root = ::getpwuid(0);
+  const QByteArray rootHome(root != nullptr ? root->pw_dir : "");
+  const passwd* nobody = ::getpwuid(65534);  // the same static entry as root's: copied first
+  if (::geteuid() != 0 || rootHome.isEmpty() || nobody == nullptr ||
+      rootHome == QByteArray(nobody->pw_dir)) {
+    GTEST_SKIP() << "needs root, to run with another real user, and a user 65534 of another home";
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresuid(65534, 0, 0) != 0) {
+      ::_exit(2);
+    }
+    ::_exit(UserId::current() == 0 && HomeFolder::accountHome() == rootHome ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another home than the effective user's; 2: no setresuid";
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -100,6 +102,55 @@ TEST(JobPoolTest, AJobsOwnChildrenGetWorkersBeyondTheLimit) {
   auto met = outcome.get_future();
   ASSERT_EQ(met.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(met.get(), children);
+}
+
+// The worker a child gets past the limit runs that child, not the oldest job queued from outside,
+// and ends with it: jobs from outside never run on more workers than the limit.
+TEST(JobPoolTest, TheWorkerPastTheLimitRunsTheChildThatNeededIt) {
+  JobPool pool(20ms, 1);
+  std::mutex mutex;
+  std::vector<std::string> began;
+  int outsideAtOnce = 0;
+  int mostOutsideAtOnce = 0;
+  auto outside = [&](const std::string& name, const std::function<void()>& body) {
+    return [&, name, body] {
+      {
+        const std::lock_guard lock(mutex);
+        began.push_back(name);
+        mostOutsideAtOnce = std::max(mostOutsideAtOnce, ++outsideAtOnce);
+      }
+      body();
+      const std::lock_guard lock(mutex);
+      --outsideAtOnce;
+    };
+  };
+  std::promise<void> queued;
+  std::shared_future<void> othersQueued = queued.get_future().share();
+  std::promise<bool> childInTime;
+  pool.submit(outside("parent", [&] {
+    othersQueued.wait();
+    std::promise<void> child;
+    auto childDone = child.get_future();
+    pool.submit([&] {
+      {
+        const std::lock_guard lock(mutex);
+        began.push_back("child");
+      }
+      child.set_value();
+    });
+    childInTime.set_value(childDone.wait_for(30s) == std::future_status::ready);
+  }));
+  std::atomic<int> othersDone{0};
+  for (int index = 1; index <= 5; ++index) {
+    pool.submit(outside("outside " + std::to_string(index), [&] { ++othersDone; }));
+  }
+  queued.set_value();
+  EXPECT_TRUE(childInTime.get_future().get());
+  ASSERT_TRUE(pumpEventsUntil([&] { return othersDone == 5 && pool.unfinishedJobs() == 0; }));
+  const std::lock_guard lock(mutex);
+  EXPECT_EQ(began, (std::vector<std::string>{"parent", "child", "outside 1", "outside 2",
+                                             "outside 3", "outside 4", "outside 5"}));
+  EXPECT_EQ(mostOutsideAtOnce, 1);
 }
 
 TEST(JobPoolTest, ShutdownWaitsForRunningJobsAndDropsWhatTheyQueueLate) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +20,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -190,6 +193,76 @@ TEST(JobsTest, ContinuationIsDroppedOnceItsReceiverHasEnded) {
     Jobs::onMainThread([&behind] { behind = true; });
     ASSERT_TRUE(pumpEventsUntil([&behind] { return behind; }));
     EXPECT_EQ(served, c.served ? 2 : 0);
+  }
+}
+
+// Notes where the last of its copies ends.
+class EndsWhere {
+public:
+  explicit EndsWhere(std::atomic<int>& offMain) : marker(std::make_shared<Marker>(offMain)) {}
+  static inline std::thread::id mainThreadId;
+
+private:
+  struct Marker {
+    explicit Marker(std::atomic<int>& offMain) : offMain(offMain) {}
+    Marker(const Marker&) = delete;
+    Marker& operator=(const Marker&) = delete;
+    ~Marker() {
+      if (std::this_thread::get_id() != mainThreadId) {
+        ++offMain;
+      }
+    }
+    std::atomic<int>& offMain;
+  };
+  std::shared_ptr<Marker> marker;
+};
+
+// The worker must not keep a copy of the continuation or of the receiver after it posted them: the
+// main thread, waiting in its event loop as the real one does, is at times done with the call
+// before the worker has let go of its own copy, which would then end there.
+TEST(JobsTest, TheContinuationAndTheReceiverEndOnTheMainThread) {
+  EndsWhere::mainThreadId = std::this_thread::get_id();
+  struct Case {
+    const char* name;
+    std::function<void(std::atomic<int>& offMain, QEventLoop& loop)> start;
+  };
+  const std::vector<Case> cases{
+      {"the continuation's captures",
+       [](std::atomic<int>& offMain, QEventLoop& loop) {
+         Jobs::run([] {}, Jobs::noReceiver,
+                   [kept = EndsWhere(offMain), &loop](JobOutcome<void>) { loop.quit(); });
+       }},
+      {"a shared receiver",
+       [](std::atomic<int>& offMain, QEventLoop& loop) {
+         Jobs::run([] {}, std::make_shared<EndsWhere>(offMain),
+                   [&loop](JobOutcome<void>) { loop.quit(); });
+       }},
+      {"a call posted by a job",
+       [](std::atomic<int>& offMain, QEventLoop& loop) {
+         Jobs::run([&offMain, &loop] {
+           Jobs::onMainThread([kept = EndsWhere(offMain), &loop] { loop.quit(); });
+         });
+       }},
+      {"a call posted by a job for a shared receiver",
+       [](std::atomic<int>& offMain, QEventLoop& loop) {
+         Jobs::run([&offMain, &loop] {
+           Jobs::onMainThread(std::make_shared<EndsWhere>(offMain), [&loop] { loop.quit(); });
+         });
+       }},
+  };
+  // The worker mostly lets go first, so the race shows only now and then: it is run often.
+  constexpr int rounds = 3000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> offMain{0};
+    for (int round = 0; round < rounds; ++round) {
+      QEventLoop loop;
+      QTimer::singleShot(30s, &loop, &QEventLoop::quit);  // a hang guard
+      c.start(offMain, loop);
+      loop.exec();
+    }
+    ASSERT_TRUE(pumpEventsUntil([] { return JobPool::shared().unfinishedJobs() == 0; }));
+    EXPECT_EQ(offMain, 0);
   }
 }
 

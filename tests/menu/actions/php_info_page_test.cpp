@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <functional>
 
 namespace {
 
@@ -26,6 +27,11 @@ using namespace menu_views;
 QByteArray contentsOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+QStringList sorted(QStringList names) {
+  names.sort();
+  return names;
 }
 
 class PhpInfoPageTest : public testing::Test {
@@ -107,6 +113,79 @@ TEST_F(PhpInfoPageTest, ANewRunReplacesThePreviousPage) {
   EXPECT_NE(*first, *second);
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(*first).absolutePath()));
   EXPECT_TRUE(QFileInfo::exists(*second));
+}
+
+// The clean-up removes what it made, and only while it is the folder it made: one put in its place,
+// a link above all, is left as it is, and so are files someone else added.
+TEST_F(PhpInfoPageTest, TheCleanUpRemovesOnlyWhatItMade) {
+  const QString precious = temp.filePath(QStringLiteral("precious"));
+  ASSERT_TRUE(QDir().mkpath(precious));
+  const QStringList preciousFiles{QLatin1String(PhpInfoPage::pageName),
+                                  QLatin1String(PhpInfoPage::sourceName), QStringLiteral("notes")};
+  for (const QString& name : preciousFiles) {
+    QFile file(precious + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+  }
+  const QString shared = temp.filePath(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkpath(shared));
+  const struct {
+    const char* name;
+    std::function<void(const QString& made)> meddle;
+    QStringList left;  // what stays where the first page's folder was
+  } cases[] = {
+      {"nothing", [](const QString&) {}, {}},
+      {"a file added",
+       [](const QString& made) {
+         QFile file(made + QStringLiteral("/added"));
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       },
+       {QStringLiteral("added")}},
+      {"moved aside, a link in its place",
+       [&](const QString& made) {
+         ASSERT_TRUE(QFile::rename(made, made + QStringLiteral(".aside")));
+         ASSERT_TRUE(QFile::link(precious, made));
+       },
+       preciousFiles},
+      {"moved aside, a folder in its place",
+       [&](const QString& made) {
+         ASSERT_TRUE(QFile::rename(made, made + QStringLiteral(".aside")));
+         ASSERT_TRUE(QDir().mkpath(made));
+         QFile file(made + QLatin1Char('/') + QLatin1String(PhpInfoPage::pageName));
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       },
+       {QLatin1String(PhpInfoPage::pageName)}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const std::optional<QString> first = PhpInfoPage::create(shared);
+    ASSERT_TRUE(first);
+    const QString made = QFileInfo(*first).absolutePath();
+    each.meddle(made);
+    ASSERT_TRUE(PhpInfoPage::create(shared));
+    QDir place(made);
+    EXPECT_EQ(QFileInfo(made).exists(), !each.left.isEmpty());
+    EXPECT_EQ(place.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name), sorted(each.left));
+    QFile::remove(made);
+    place.removeRecursively();
+  }
+  EXPECT_EQ(QDir(precious).entryList(QDir::Files, QDir::Name), sorted(preciousFiles));
+  EXPECT_EQ(contentsOf(precious + QStringLiteral("/notes")), QByteArray("mine"));
+}
+
+// A temp folder open to others without the sticky bit would let them put a link in the place of
+// our folder: no page is made there.
+TEST_F(PhpInfoPageTest, NoPageIsMadeWhereOthersCanMoveIt) {
+  const QString open = temp.filePath(QStringLiteral("open"));
+  ASSERT_TRUE(QDir().mkpath(open));
+  ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+  EXPECT_EQ(PhpInfoPage::create(open), std::nullopt);
+  EXPECT_EQ(QDir(open).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_TRUE(command->calls().empty());
+  const QString sticky = temp.filePath(QStringLiteral("sticky"));
+  ASSERT_TRUE(QDir().mkpath(sticky));
+  ASSERT_EQ(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
+  EXPECT_TRUE(PhpInfoPage::create(sticky)) << "as /tmp is";
 }
 
 TEST_F(PhpInfoPageTest, AFolderWithHostileCharactersReachesPhpCgiAsOneArgument) {

@@ -1,0 +1,176 @@
+#include "base/files/guarded_folder.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The user a folder of another user belongs to.
+constexpr uid_t stranger = 65534;
+
+class GuardedFolderTest : public testing::Test {
+protected:
+  // A folder under the scratch folder (made with its parents), with `mode` and `owner`.
+  QString folder(const QString& relative, mode_t mode = 0700, uid_t owner = ::geteuid()) {
+    const QString path = scratch.filePath(relative);
+    EXPECT_TRUE(QDir().mkpath(path));
+    const QByteArray bytes = QFile::encodeName(path);
+    EXPECT_EQ(::chown(bytes.constData(), owner, owner), 0);
+    EXPECT_EQ(::chmod(bytes.constData(), mode), 0);
+    return path;
+  }
+  QString link(const QString& relative, const QString& target) {
+    const QString path = scratch.filePath(relative);
+    EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()),
+              0);
+    return path;
+  }
+  static std::optional<ino_t> inodeOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+      return std::nullopt;
+    }
+    return status.st_ino;
+  }
+
+  QTemporaryDir scratch;
+};
+
+TEST_F(GuardedFolderTest, OpensAFolderOnlyWhenNobodyElseCanChangeTheWayThere) {
+  ASSERT_TRUE(scratch.isValid());
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    std::function<QString()> lay;  // gives the path to open
+    std::optional<QString> opens;  // the folder it must reach, or nothing when refused
+    const char* fault = "";        // a part of the reason when refused
+    bool needsRoot = false;
+  };
+  const std::vector<Case> cases{
+      {"our own folders", [&] { return folder("own/a/b"); }, scratch.filePath("own/a/b")},
+      {"below a sticky folder open to all",
+       [&] {
+         folder("sticky", 01777);
+         return folder("sticky/ours");
+       },
+       scratch.filePath("sticky/ours")},
+      {"below a folder open to all",
+       [&] {
+         folder("open", 0777);
+         return folder("open/ours");
+       },
+       std::nullopt, "/open is open to writing by others"},
+      {"below a folder open to the group",
+       [&] {
+         folder("group", 0770);
+         return folder("group/ours");
+       },
+       std::nullopt, "/group is open to writing by others"},
+      {"the folder itself open to all", [&] { return folder("itself", 0777); }, std::nullopt,
+       "/itself is open to writing by others"},
+      {"through a link to our own folder",
+       [&] {
+         folder("target/inner");
+         return link("to-own", scratch.filePath("target")) + "/inner";
+       },
+       scratch.filePath("target/inner")},
+      {"through a relative link with ..",
+       [&] {
+         folder("relative/deep");
+         folder("relative/other");
+         return link("relative/deep/up", "../other");
+       },
+       scratch.filePath("relative/other")},
+      {"through a link into a folder open to all",
+       [&] {
+         folder("lure", 0777);
+         folder("lure/inner");
+         return link("to-lure", scratch.filePath("lure/inner"));
+       },
+       std::nullopt, "/lure is open to writing by others"},
+      {"a link in a folder open to all",
+       [&] {
+         folder("hold", 0777);
+         folder("safe");
+         return link("hold/link", scratch.filePath("safe"));
+       },
+       std::nullopt, "/hold is open to writing by others"},
+      {"a link loop",
+       [&] {
+         link("loop-a", scratch.filePath("loop-b"));
+         return link("loop-b", scratch.filePath("loop-a"));
+       },
+       std::nullopt, "Could not follow the link"},
+      {"a file on the way",
+       [&] {
+         QFile file(scratch.filePath("file"));
+         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+         return scratch.filePath("file/inner");
+       },
+       std::nullopt, "/file"},
+      {"a missing folder", [&] { return scratch.filePath("missing/inner"); }, std::nullopt,
+       "/missing"},
+      {"a relative path", [] { return QStringLiteral("relative/path"); }, std::nullopt,
+       "no absolute path"},
+      {"below another user's folder",
+       [&] {
+         folder("theirs", 0755, stranger);
+         return folder("theirs/ours");
+       },
+       std::nullopt, "/theirs belongs to another user", true},
+      {"below another user's sticky folder",
+       [&] {
+         folder("their-sticky", 01777, stranger);
+         return folder("their-sticky/ours");
+       },
+       std::nullopt, "/their-sticky belongs to another user", true},
+      {"through a link to another user's folder",
+       [&] {
+         folder("their-target", 0700, stranger);
+         return link("to-theirs", scratch.filePath("their-target"));
+       },
+       std::nullopt, "/their-target belongs to another user", true},
+      {"root's folder", [&] { return folder("roots", 0755, 0); }, scratch.filePath("roots"), "",
+       true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    if (each.needsRoot && !root) {
+      continue;  // a folder of another user can only be made by root
+    }
+    const QString path = each.lay();
+    QString fault;
+    const std::optional<GuardedFolder> opened = GuardedFolder::open(path, false, fault);
+    if (each.opens) {
+      ASSERT_TRUE(opened) << fault.toStdString();
+      EXPECT_EQ(opened->status().st_ino, inodeOf(*each.opens));
+      struct stat status {};
+      ASSERT_EQ(::fstat(opened->descriptor(), &status), 0);
+      EXPECT_EQ(status.st_ino, inodeOf(*each.opens)) << "the descriptor holds that folder";
+    } else {
+      EXPECT_FALSE(opened);
+      EXPECT_TRUE(fault.contains(QLatin1String(each.fault))) << fault.toStdString();
+    }
+  }
+}
+
+TEST_F(GuardedFolderTest, MakesOnlyTheLastFolderWhenItIsMissing) {
+  ASSERT_TRUE(scratch.isValid());
+  QString fault;
+  const QString made = scratch.filePath(QStringLiteral("made"));
+  const auto opened = GuardedFolder::open(made, true, fault);
+  ASSERT_TRUE(opened) << fault.toStdString();
+  EXPECT_EQ(opened->status().st_mode & 07777, 0700U);
+  EXPECT_EQ(opened->status().st_ino, inodeOf(made));
+  EXPECT_FALSE(GuardedFolder::open(scratch.filePath(QStringLiteral("none/made")), true, fault));
+  EXPECT_FALSE(QFile::exists(scratch.filePath(QStringLiteral("none"))));
+}
+
+}  // namespace
