@@ -84,7 +84,9 @@ bool waylandReachable(const DisplayCheck::Environment& environment) {
     return false;
   }
   std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Not blocking: a compositor whose queue of connections is full would hold a blocking connect
+  // until it takes one, and Qt's own connect as well, so it counts as not reachable.
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (socket < 0) {
     return false;
   }
@@ -142,6 +144,7 @@ DisplayCheck::Environment DisplayCheck::Environment::ofProcess(const QList<QByte
 
 // A list ("wayland;xcb") is tried in its order until one starts; options follow a ":". Qt lowers
 // the case of a name, not of its options.
+// Where one of them wants a display that cannot be reached, the refusal is that there is none.
 DisplayCheck::Verdict DisplayCheck::judge(const Environment& environment,
                                           std::chrono::milliseconds bound) {
   const QByteArray named = environment.platform.isEmpty() ? unnamed : environment.platform;
@@ -152,29 +155,30 @@ DisplayCheck::Verdict DisplayCheck::judge(const Environment& environment,
     const QByteArray name = (colon < 0 ? entry : entry.first(colon)).toLower();
     const QByteArray options = colon < 0 ? QByteArray() : entry.sliced(colon);
     const Platform* platform = platformNamed(name);
-    if (platform == nullptr || !pluginInstalled(*platform, environment.pluginFolders)) {
-      if (unusable.isEmpty() && !entry.isEmpty()) {
-        unusable = entry;
+    if (platform != nullptr) {
+      Verdict verdict{name + options, {}, {}};
+      bool reached = true;
+      switch (platform->server) {
+        case Server::none:
+          break;
+        case Server::wayland:
+          reached = waylandReachable(environment);
+          break;
+        case Server::x11:
+          verdict.connection = X11Connection::open(environment.display, bound);
+          reached = verdict.connection != nullptr;
+          break;
       }
-      continue;
-    }
-    Verdict verdict{name + options, {}, {}};
-    switch (platform->server) {
-      case Server::none:
+      if (!reached) {
+        wantsDisplay = true;
+        continue;
+      }
+      if (pluginInstalled(*platform, environment.pluginFolders)) {
         return verdict;
-      case Server::wayland:
-        wantsDisplay = true;
-        if (waylandReachable(environment)) {
-          return verdict;
-        }
-        break;
-      case Server::x11:
-        wantsDisplay = true;
-        verdict.connection = X11Connection::open(environment.display, bound);
-        if (verdict.connection) {
-          return verdict;
-        }
-        break;
+      }
+    }
+    if (unusable.isEmpty() && !entry.isEmpty()) {
+      unusable = entry;
     }
   }
   if (wantsDisplay || environment.platform.isEmpty()) {
