@@ -402,9 +402,7 @@ TEST_F(HostileEnvironmentTest, AFloodOfCommandsWhileAnAlertIsOpenRaisesItOnce) {
     GTEST_SKIP() << "No virtual display: " << reason->toStdString();
   }
   VirtualDisplay display;
-  if (!display.started()) {
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ASSERT_TRUE(display.started()) << "Xvfb did not start";
   const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR");
   // On an X display the system's D-Bus library keeps one allocation to the end, in frames of
   // its own; the leak checker of a sanitizer build is told so, and reports anything else.

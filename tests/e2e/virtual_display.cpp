@@ -1,5 +1,6 @@
 #include "virtual_display.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -73,7 +74,8 @@ VirtualDisplay::VirtualDisplay(bool withTray) {
               display);
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
     bool ended = false;
-    for (int attempt = 0; attempt < 200 && !QFile::exists(socket) && !ended; ++attempt) {
+    // Generous: a busy machine can take seconds to start a server.
+    for (int attempt = 0; attempt < 800 && !QFile::exists(socket) && !ended; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
       ended = waitpid(pid, nullptr, WNOHANG) == pid;
     }
@@ -93,7 +95,13 @@ VirtualDisplay::VirtualDisplay(bool withTray) {
                      QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32"),
                      QStringLiteral("--transparent"), QStringLiteral("false")},
                     display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Its panel shows once it holds the tray: an application started before then has none.
+    if (!waitForNewWindow(trayPid, {}, 20000)) {
+      end(trayPid);
+      trayPid = -1;
+      end(serverPid);
+      serverPid = -1;
+    }
   }
 }
 
@@ -179,7 +187,8 @@ bool VirtualDisplay::screenshot(const QString& path) const {
 }
 
 std::optional<QString> VirtualDisplay::trayIconOf(qint64 pid) const {
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  const QDeadlineTimer deadline(std::chrono::seconds(20));
+  while (!deadline.hasExpired()) {
     for (const QString& window : windowsOf(pid)) {
       const QString size = sizeOf(window);
       if (!size.isEmpty() && size.section(QLatin1Char('x'), 0, 0).toInt() <= 64) {
