@@ -121,6 +121,21 @@ QByteArray shown(const QByteArray& text) {
   return text.size() > longest ? line + "..." : line;
 }
 
+// Whether the platform's display server answers; the X server's connection goes into `verdict`.
+bool serverReached(const Platform& platform, const DisplayCheck::Environment& environment,
+                   std::chrono::milliseconds bound, DisplayCheck::Verdict& verdict) {
+  switch (platform.server) {
+    case Server::none:
+      return true;
+    case Server::wayland:
+      return waylandReachable(environment);
+    case Server::x11:
+      verdict.connection = X11Connection::open(environment.display, bound);
+      return verdict.connection != nullptr;
+  }
+  return false;
+}
+
 }  // namespace
 
 DisplayCheck::Environment DisplayCheck::Environment::ofProcess(const QList<QByteArray>& arguments) {
@@ -157,19 +172,7 @@ DisplayCheck::Verdict DisplayCheck::judge(const Environment& environment,
     const Platform* platform = platformNamed(name);
     if (platform != nullptr) {
       Verdict verdict{name + options, {}, {}};
-      bool reached = true;
-      switch (platform->server) {
-        case Server::none:
-          break;
-        case Server::wayland:
-          reached = waylandReachable(environment);
-          break;
-        case Server::x11:
-          verdict.connection = X11Connection::open(environment.display, bound);
-          reached = verdict.connection != nullptr;
-          break;
-      }
-      if (!reached) {
+      if (!serverReached(*platform, environment, bound, verdict)) {
         wantsDisplay = true;
         continue;
       }
