@@ -67,11 +67,19 @@ VirtualDisplay::VirtualDisplay(bool withTray) {
   const int first = 100 + static_cast<int>(getpid() % 500);
   for (int number = first; number < first + 20 && serverPid <= 0; ++number) {
     display = QStringLiteral(":%1").arg(number);
-    const pid_t pid =
-        spawn(QStringLiteral("Xvfb"),
-              {display, QStringLiteral("-screen"), QStringLiteral("0"),
-               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-              display);
+    QStringList arguments{display,
+                          QStringLiteral("-screen"),
+                          QStringLiteral("0"),
+                          QStringLiteral("1280x800x24"),
+                          QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")};
+    // A server resets when its last client leaves, and one connecting meanwhile fails: the tray
+    // host, still connecting while the wait for its panel looks and leaves, would fail so. Without
+    // a tray the server resets as a user's own does, which the application has to cope with.
+    if (withTray) {
+      arguments << QStringLiteral("-noreset");
+    }
+    const pid_t pid = spawn(QStringLiteral("Xvfb"), arguments, display);
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
     bool ended = false;
     // Generous: a busy machine can take seconds to start a server.
