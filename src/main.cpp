@@ -67,9 +67,10 @@ void endBackgroundWork(int status) {
   MainThreadQueue::dropPending();
 }
 
-int runApplication(int& argc, char** argv, SingleInstance& instance, SingleInstance::Role role,
+int runApplication(DisplayCheck& display, SingleInstance& instance, SingleInstance::Role role,
                    const QStringList& urls) {
-  QApplication application(argc, argv);
+  QApplication application(display.argc(), display.argv());
+  display.releaseConnection();
   QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(PngImages::applicationIcon());
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
     case SingleInstance::Role::primary:
       break;
   }
-  if (!DisplayCheck::passes(argc, argv)) {
+  const std::unique_ptr<DisplayCheck> display = DisplayCheck::run(argc, argv);
+  if (!display) {
     return 1;
   }
   // Before anything of the application can log, so that no line is lost to the default level.
@@ -137,5 +139,5 @@ int main(int argc, char** argv) {
   PhpEnv::readInBackground();
   Jobs::run([] { ActiveShell::shared(); });
 
-  return runApplication(argc, argv, instance, role, urls);
+  return runApplication(*display, instance, role, urls);
 }

@@ -43,6 +43,7 @@ void PhpBusyClaim::release() {
     return;
   }
   PhpEnv::Busy& busy = environment->isBusy;
+  const bool relinked = relinks;
   if (relinks) {
     busy.relinking.store(false);
     OrderlyQuit::shared().relinkEnded();
@@ -50,4 +51,7 @@ void PhpBusyClaim::release() {
   --busy.holders;
   environment = nullptr;
   relinks = false;
+  if (relinked) {
+    busy.relinkEnded();
+  }
 }

@@ -176,6 +176,30 @@ QSet<QString> PhpEnv::extractPhpVersions(const QStringList& lines, bool checkBin
   return result;
 }
 
+// The relink clears its flag before it takes the lock here, so a waiter is either seen by that
+// relink's end or sees the flag cleared and runs at once; it is never left behind.
+void PhpEnv::Busy::afterRelink(std::function<void()> then) {
+  {
+    const std::lock_guard lock(waitingMutex);
+    if (relinking.load()) {
+      waiting.push_back(std::move(then));
+      return;
+    }
+  }
+  then();
+}
+
+void PhpEnv::Busy::relinkEnded() {
+  std::vector<std::function<void()>> due;
+  {
+    const std::lock_guard lock(waitingMutex);
+    due.swap(waiting);
+  }
+  for (const auto& then : due) {
+    then();
+  }
+}
+
 bool PhpEnv::validateSwitch(const QString& version) const {
   const auto installation = currentInstall();
   if (!installation || !installation->version() ||

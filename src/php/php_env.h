@@ -13,9 +13,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class PhpSwitcherDelegate;
 class ValetFacts;
@@ -57,11 +60,18 @@ public:
     int holderCount() const { return holders.load(); }
     // Whether a job that unlinks and links versions holds it.
     bool relinkingVersions() const { return relinking.load(); }
+    // Runs `then` once no relink holds the versions: at once when none does, else on the thread
+    // whose relink ends, as it lets go. Another relink may have begun by the time it runs.
+    void afterRelink(std::function<void()> then);
 
   private:
     friend class PhpBusyClaim;
+    void relinkEnded();
+
     std::atomic<int> holders{0};
     std::atomic<bool> relinking{false};
+    std::mutex waitingMutex;
+    std::vector<std::function<void()>> waiting;
   };
 
   // While it is set the status menu shows its busy form and its periodic refresh leaves the

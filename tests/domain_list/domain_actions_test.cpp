@@ -20,8 +20,10 @@
 #include "valet/valet_interaction_error.h"
 #include "valet/valet_interactor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -267,24 +269,37 @@ TEST_F(ActionsFixture, AnAddressThatIsNoUrlShowsTheAlertAndOpensNothing) {
   EXPECT_EQ(alerts->alerts()[0].title, localized("domain_list.alert.invalid_folder_name"));
 }
 
-// The picker starts in the home folder, wherever the application was started from.
+// The picker starts in the home folder, wherever the application was started from. Answered, it
+// goes, and keeps its state in the settings of the home it goes under: the test's own, which
+// goes with the test.
 TEST_F(ActionsFixture, TheFolderPickerOpensInTheHomeFolder) {
-  const QTemporaryDir home;
-  const QTemporaryDir startedIn;
-  ASSERT_TRUE(home.isValid() && startedIn.isValid());
-  const QByteArray realHome = qgetenv("HOME");
-  const QString realCurrent = QDir::currentPath();
-  qputenv("HOME", home.path().toLocal8Bit());
-  QDir::setCurrent(startedIn.path());
+  QString homePath;
+  {
+    const QTemporaryDir home;
+    const QTemporaryDir startedIn;
+    ASSERT_TRUE(home.isValid() && startedIn.isValid());
+    homePath = home.path();
+    const QByteArray realHome = qgetenv("HOME");
+    const QString realCurrent = QDir::currentPath();
+    qputenv("HOME", home.path().toLocal8Bit());
+    QDir::setCurrent(startedIn.path());
 
-  controller.showFolderPicker();
-  auto* picker = controller.window().findChild<QFileDialog*>();
+    controller.showFolderPicker();
+    auto* picker = controller.window().findChild<QFileDialog*>();
+    const QString shown = picker != nullptr ? picker->directory().absolutePath() : QString();
+    if (picker != nullptr) {
+      picker->reject();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
-  qputenv("HOME", realHome);
-  QDir::setCurrent(realCurrent);
-  ASSERT_NE(picker, nullptr);
-  EXPECT_EQ(picker->directory().absolutePath(), QDir(home.path()).absolutePath());
-  picker->reject();
+    qputenv("HOME", realHome);
+    QDir::setCurrent(realCurrent);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(shown, QDir(home.path()).absolutePath());
+    EXPECT_EQ(controller.window().findChild<QFileDialog*>(), nullptr);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(QFileInfo::exists(homePath)) << "left behind";
 }
 
 // Starts nothing and remembers what it was asked to open.

@@ -269,6 +269,85 @@ TEST_F(HostileEnvironmentTest, WithoutADisplayTheStartEndsWithOneLineAndStatusOn
   EXPECT_EQ(primary.terminate(), 0);
 }
 
+// Listens on the abstract socket of X display `number`, as a stopped X server's socket still
+// does: the system accepts a connection to it, and nothing ever answers.
+class SilentXServer {
+public:
+  explicit SilentXServer(int number) {
+    descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+    std::memcpy(address.sun_path + 1, path.constData(), static_cast<size_t>(path.size()));
+    listening =
+        ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address),
+               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0 &&
+        ::listen(descriptor, 8) == 0;
+  }
+  ~SilentXServer() { ::close(descriptor); }
+  SilentXServer(const SilentXServer&) = delete;
+  SilentXServer& operator=(const SilentXServer&) = delete;
+
+  bool listening = false;
+
+private:
+  int descriptor = -1;
+};
+
+// Qt aborts where its platform cannot start; the check before it ends the start with one line.
+TEST_F(HostileEnvironmentTest, APlatformQtCannotStartEndsTheStartWithOneLineAndStatusOne) {
+  int silentNumber = 5320;
+  std::unique_ptr<SilentXServer> silent;
+  for (; silentNumber < 5400; ++silentNumber) {
+    silent = std::make_unique<SilentXServer>(silentNumber);
+    if (silent->listening) {
+      break;
+    }
+  }
+  ASSERT_TRUE(silent->listening);
+  const QString unusable = QStringLiteral(
+      "no usable platform: Corvane cannot start on \"%1\" "
+      "(xcb, wayland, offscreen or minimal, with its Qt plugin "
+      "installed)");
+  const Changes noDisplayAtAll{{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}};
+  const auto with = [&noDisplayAtAll](const char* platform) {
+    Changes changes = noDisplayAtAll;
+    changes.emplace_back("QT_QPA_PLATFORM", QString::fromLatin1(platform));
+    return changes;
+  };
+  const struct {
+    const char* name;
+    Changes changes;
+    QStringList arguments;
+    QString line;
+  } cases[] = {
+      {"X11 in capitals, no display", with("XCB"), {}, noDisplay},
+      {"X11 in capitals by Qt's option",
+       with("offscreen"),
+       {QStringLiteral("-platform"), QStringLiteral("Xcb")},
+       noDisplay},
+      {"an X server that never answers",
+       {{"DISPLAY", QStringLiteral(":%1").arg(silentNumber)},
+        {"WAYLAND_DISPLAY", {}},
+        {"QT_QPA_PLATFORM", {}}},
+       {},
+       noDisplay},
+      {"an unknown platform", with("bogus"), {}, unusable.arg(QStringLiteral("bogus"))},
+      {"an unknown platform by Qt's option",
+       with("offscreen"),
+       {QStringLiteral("--platform"), QStringLiteral("bogus")},
+       unusable.arg(QStringLiteral("bogus"))},
+      {"a framebuffer", with("linuxfb"), {}, unusable.arg(QStringLiteral("linuxfb"))},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const Ended start = runToEnd(each.changes, each.arguments, startFolder.path());
+    EXPECT_EQ(start.status, 1) << start.text();
+    EXPECT_EQ(start.err, each.line + QLatin1Char('\n'));
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.config/corvane")));
+  }
+}
+
 TEST_F(HostileEnvironmentTest, ARuntimeFolderThatIsNotOursAloneIsNotUsed) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "a folder of another user needs root";
@@ -546,9 +625,7 @@ TEST_F(HostileEnvironmentTest, AFloodOfCommandsWhileAnAlertIsOpenRaisesItOnce) {
     GTEST_SKIP() << "No virtual display: " << reason->toStdString();
   }
   VirtualDisplay display;
-  if (!display.started()) {
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ASSERT_TRUE(display.started()) << "Xvfb did not start";
   const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR");
   // On an X display the system's D-Bus library keeps one allocation to the end, in frames of
   // its own; the leak checker of a sanitizer build is told so, and reports anything else.

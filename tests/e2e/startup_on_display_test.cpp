@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -28,9 +27,7 @@ protected:
       GTEST_SKIP() << "No virtual display: " << reason->toStdString();
     }
     display = std::make_unique<VirtualDisplay>(withTray());
-    if (!display->started()) {
-      GTEST_SKIP() << "Xvfb did not start";
-    }
+    ASSERT_TRUE(display->started()) << "Xvfb, or its tray, did not start";
   }
 
   void TearDown() override {
@@ -138,10 +135,10 @@ TEST_F(StartupInTrayTest, TheMenusQuitEndsWithStatusZeroWhileAWindowIsOpen) {
   CorvaneProcess& app = start();
   const auto icon = readyIcon(app);
   ASSERT_TRUE(icon) << "no tray icon";
-  ASSERT_TRUE(display->waitForNewWindow(app.pid(), {*icon})) << "no onboarding window";
-
+  const auto onboarding = display->waitForNewWindow(app.pid(), {*icon});
+  ASSERT_TRUE(onboarding) << "no onboarding window";
   ASSERT_TRUE(display->click(*icon));
-  QThread::msleep(400);  // the menu opens
+  ASSERT_TRUE(display->waitForNewWindow(app.pid(), {*icon, *onboarding})) << "no menu opened";
   ASSERT_TRUE(display->typeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
 
   EXPECT_TRUE(app.endedCleanly(app.waitForExit()));
@@ -177,15 +174,11 @@ TEST_F(StartupInTrayTest, AltAndADigitFromTheKeyboardToggleAnExtension) {
   EXPECT_TRUE(app.quits());
 }
 
-// Needs the status menu's tray icon; a build without it skips.
+// The URL may come while the start-up's pool repair still relinks a version: it waits for that.
 TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
   CorvaneProcess& app = start();
-  ASSERT_TRUE(app.waitForLine(ready));
-  const auto icon = display->waitForNewWindow(app.pid(), {}, 3000);
-  if (!icon) {
-    EXPECT_TRUE(app.quits());
-    GTEST_SKIP() << "Corvane shows no tray icon: the status menu is not part of this build";
-  }
+  const auto icon = readyIcon(app);
+  ASSERT_TRUE(icon) << "no tray icon";
   const QString screen = FakeHomebrew::home() + QStringLiteral("/screen.png");
   ASSERT_TRUE(display->screenshot(screen));
   EXPECT_GT(QFile(screen).size(), 0);
@@ -200,16 +193,9 @@ TEST_F(StartupInTrayTest, TheTrayIconShowsAndTheUrlCommandSwitches) {
 
   FakeHomebrew::clearCalls();
   CorvaneProcess second(display->name(), {QStringLiteral("corvane://switch/php/8.1")});
-  const auto delivered = second.waitForExit(std::chrono::seconds(5));
-  if (!delivered) {
-    second.terminate();
-    EXPECT_TRUE(app.quits());
-    GTEST_SKIP() << "a second corvane does not hand its URL over: the single-instance hand-over "
-                    "is not part of this build";
-  }
-  EXPECT_TRUE(second.endedCleanly(delivered));
+  EXPECT_TRUE(second.endedCleanly(second.waitForExit())) << "the URL was not handed over";
   const auto switched = [] { return FakeHomebrew::linkedVersion() == QStringLiteral("8.1"); };
-  for (int waited = 0; waited < 200 && !switched(); ++waited) {
+  for (int waited = 0; waited < 600 && !switched(); ++waited) {
     app.waitForLine(QStringLiteral("(never)"), std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(switched());

@@ -1,5 +1,6 @@
 #include "virtual_display.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -66,14 +67,23 @@ VirtualDisplay::VirtualDisplay(bool withTray) {
   const int first = 100 + static_cast<int>(getpid() % 500);
   for (int number = first; number < first + 20 && serverPid <= 0; ++number) {
     display = QStringLiteral(":%1").arg(number);
-    const pid_t pid =
-        spawn(QStringLiteral("Xvfb"),
-              {display, QStringLiteral("-screen"), QStringLiteral("0"),
-               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-              display);
+    QStringList arguments{display,
+                          QStringLiteral("-screen"),
+                          QStringLiteral("0"),
+                          QStringLiteral("1280x800x24"),
+                          QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")};
+    // A server resets when its last client leaves, and one connecting meanwhile fails: the tray
+    // host, still connecting while the wait for its panel looks and leaves, would fail so. Without
+    // a tray the server resets as a user's own does, which the application has to cope with.
+    if (withTray) {
+      arguments << QStringLiteral("-noreset");
+    }
+    const pid_t pid = spawn(QStringLiteral("Xvfb"), arguments, display);
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
     bool ended = false;
-    for (int attempt = 0; attempt < 200 && !QFile::exists(socket) && !ended; ++attempt) {
+    // Generous: a busy machine can take seconds to start a server.
+    for (int attempt = 0; attempt < 800 && !QFile::exists(socket) && !ended; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
       ended = waitpid(pid, nullptr, WNOHANG) == pid;
     }
@@ -93,7 +103,13 @@ VirtualDisplay::VirtualDisplay(bool withTray) {
                      QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32"),
                      QStringLiteral("--transparent"), QStringLiteral("false")},
                     display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Its panel shows once it holds the tray: an application started before then has none.
+    if (!waitForNewWindow(trayPid, {}, 20000)) {
+      end(trayPid);
+      trayPid = -1;
+      end(serverPid);
+      serverPid = -1;
+    }
   }
 }
 
@@ -179,7 +195,8 @@ bool VirtualDisplay::screenshot(const QString& path) const {
 }
 
 std::optional<QString> VirtualDisplay::trayIconOf(qint64 pid) const {
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  const QDeadlineTimer deadline(std::chrono::seconds(20));
+  while (!deadline.hasExpired()) {
     for (const QString& window : windowsOf(pid)) {
       const QString size = sizeOf(window);
       if (!size.isEmpty() && size.section(QLatin1Char('x'), 0, 0).toInt() <= 64) {

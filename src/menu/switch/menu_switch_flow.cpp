@@ -45,19 +45,67 @@ GlobalSwitch MenuSwitchFlow::globalSwitch() const {
 // The claim is taken here, on the main thread, so the periodic refresh stops at once and a second
 // choice made before the job starts is refused.
 void MenuSwitchFlow::switchToPhpVersion(const QString& version) {
+  if (!startSwitch(version)) {
+    Log::warning(QStringLiteral("Not switching to PHP ") + version +
+                 QStringLiteral(": another switch or repair of the PHP versions is running."));
+  }
+}
+
+bool MenuSwitchFlow::startSwitch(const QString& version) {
   const GlobalSwitch road = globalSwitch();
   PhpBusyClaim claim = road.claim();
   if (!claim) {
-    Log::warning(QStringLiteral("Not switching to PHP ") + version +
-                 QStringLiteral(": another switch or repair of the PHP versions is running."));
-    return;
+    return false;
   }
+  // The latest request wins: one that waited for a relink gives way to the switch begun now.
+  requested.reset();
   menu->setBusyImage();
   menu->rebuildMenu();
   php.setDelegate(switchDelegate);
   Jobs::run([road, version,
              claim = std::move(claim)]() mutable { road.switchAndWait(version, std::move(claim)); },
             JobPriority::userInitiated);
+  return true;
+}
+
+void MenuSwitchFlow::switchOnceRelinked(const QString& version) {
+  if (startSwitch(version)) {
+    return;
+  }
+  if (OrderlyQuit::shared().hasBegun()) {
+    Log::info(QStringLiteral("Not switching to PHP ") + version +
+              QStringLiteral(": Corvane quits."));
+    return;
+  }
+  Log::info(QStringLiteral("The switch to PHP ") + version +
+            QStringLiteral(" waits for the switch or repair of the PHP versions that is running."));
+  const bool waiting = requested.has_value();
+  requested = version;
+  if (waiting) {
+    return;
+  }
+  php.isBusy.afterRelink([alive = std::weak_ptr<MenuSwitchFlow*>(self)] {
+    Jobs::onMainThread([alive] {
+      if (const auto flow = alive.lock()) {
+        (*flow)->runRequestedSwitch();
+      }
+    });
+  });
+}
+
+void MenuSwitchFlow::runRequestedSwitch() {
+  if (!requested) {
+    return;
+  }
+  const QString version = *requested;
+  requested.reset();
+  const auto installation = php.currentInstall();
+  if (installation && installation->version() && installation->version()->shortText() == version) {
+    Log::info(QStringLiteral("PHP ") + version +
+              QStringLiteral(" is linked already: the switch asked for is not needed."));
+    return;
+  }
+  switchOnceRelinked(version);
 }
 
 void MenuSwitchFlow::switchDidComplete(const QString& version) {
@@ -208,7 +256,7 @@ bool MenuSwitchFlow::startComposerUpdate(bool notify, std::function<void(bool su
 void MenuSwitchFlow::switchIfAvailable(const QString& version) {
   Jobs::onMainThread(menu, [this, version] {
     if (php.availablePhpVersions().contains(version)) {
-      switchToPhpVersion(version);
+      switchOnceRelinked(version);
       return;
     }
     Log::warning(QStringLiteral("PHP ") + version +

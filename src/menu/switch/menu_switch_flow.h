@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GlobalSwitch;
 class MainMenu;
@@ -30,6 +31,10 @@ public:
   // the PHP versions.
   void switchToPhpVersion(const QString& version);
   // The switch when `version` is installed, else the alert that it is not (queued; any thread).
+  // Asked for from outside the menu (a URL, the domain list), it does not wait for a free menu:
+  // while another switch or repair relinks the versions, it runs once that has ended, the latest
+  // such request in place of those before it, and not at all when the version it asks for is the
+  // one left linked. A quit asked for meanwhile goes first, and the switch is dropped.
   void switchIfAvailable(const QString& version);
   // After the switch (main thread): the domain data reloaded, icon and menu refreshed, the switch
   // validated and remembered, then the announcement (after Composer's global update when that is
@@ -48,6 +53,10 @@ public:
   GlobalSwitch globalSwitch() const;
 
 private:
+  // Takes the claim and starts the switch; false, with nothing done, when the claim is refused.
+  bool startSwitch(const QString& version);
+  void switchOnceRelinked(const QString& version);
+  void runRequestedSwitch();
   void completeSwitch(const QString& version);
   void checkPhpFpm() const;
 
@@ -56,4 +65,8 @@ private:
   const Preferences& preferences;
   const MainMenuSeams& seams;
   std::shared_ptr<PhpSwitcherDelegate> switchDelegate;
+  // The switch from outside that waits for a relink to end.
+  std::optional<QString> requested;
+  // What calls from the end of a relink hold on to, so that a flow gone by then is not touched.
+  std::shared_ptr<MenuSwitchFlow*> self = std::make_shared<MenuSwitchFlow*>(this);
 };

@@ -4,6 +4,7 @@
 #include "base/alerts/active_alert_presenter.h"
 #include "base/notifications/active_notification_poster.h"
 #include "base/text/localization.h"
+#include "php/php_busy_claim.h"
 #include "support/captured_log.h"
 #include "support/gate.h"
 #include "support/recorded_events.h"
@@ -311,5 +312,61 @@ TEST_F(MenuSwitchTest, OnlyAnAvailableVersionIsSwitchedToFromOutside) {
   ASSERT_TRUE(settled(QStringLiteral("php-fpm check")));
   EXPECT_EQ(events.all().first(), QStringLiteral("switch 8.2 (busy)"));
 }
+
+struct RelinkCase {
+  const char* name;
+  std::vector<const char*> asked;  // the versions asked for from outside while a relink runs
+  const char* linkedAfterSwitch;
+  QStringList switches;  // what Homebrew is asked once the relink has ended
+};
+
+void PrintTo(const RelinkCase& relink, std::ostream* out) {
+  *out << relink.name;
+}
+
+class MenuSwitchDuringARelink : public MenuSwitchTest,
+                                public testing::WithParamInterface<RelinkCase> {};
+
+// A switch asked for from outside (a URL, the domain list) while a relink holds the versions (the
+// start-up's pool repair, another switch) is neither refused nor run beside it: it waits for the
+// relink to end.
+TEST_P(MenuSwitchDuringARelink, RunsOnceTheRelinkHasEnded) {
+  linkedAfterSwitch = QString::fromLatin1(GetParam().linkedAfterSwitch);
+  PhpBusyClaim relink(*php);
+  ASSERT_TRUE(relink);
+  {
+    CapturedLog log;
+    for (const char* version : GetParam().asked) {
+      menu->switchIfAvailable(QString::fromLatin1(version));
+    }
+    drain();
+    const QString text = log.qText();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("waits for the switch or repair of the PHP versions")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Not switching"))) << text.toStdString();
+  }
+  EXPECT_EQ(events.all().filter(QStringLiteral("switch ")), QStringList());
+
+  CapturedLog log;
+  relink.release();
+  if (GetParam().switches.isEmpty()) {
+    drain();
+  } else {
+    ASSERT_TRUE(settled(QStringLiteral("platform check")));
+  }
+  const QString text = log.qText();
+  EXPECT_EQ(events.all().filter(QStringLiteral("switch ")), GetParam().switches);
+  EXPECT_EQ(text.contains(QStringLiteral("is linked already")), GetParam().switches.isEmpty());
+  EXPECT_FALSE(text.contains(QStringLiteral("Not switching"))) << text.toStdString();
+  EXPECT_FALSE(php->isBusy.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MenuSwitchDuringARelink,
+    testing::Values(RelinkCase{"one", {"8.3"}, "8.3.2", {"switch 8.3 (busy)"}},
+                    RelinkCase{
+                        "theLatestWins", {"8.3", "8.1", "8.2"}, "8.2.5", {"switch 8.2 (busy)"}},
+                    RelinkCase{"theVersionLeftLinked", {"8.3", "8.1"}, "8.3.2", {}}),
+    [](const testing::TestParamInfo<RelinkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
