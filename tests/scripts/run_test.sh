@@ -142,20 +142,18 @@ processes_of_the_run() {
   done
 }
 
-# Nothing of a run is left: no process, no X server on its display, no session file, no run
-# folder; and Corvane's log holds no sanitizer report.
+# Nothing of a run is left: no process (its X server and tray host included), no session file,
+# no run folder; and Corvane's log holds no sanitizer report. Other runs on the machine may have
+# a server on the same display number by now: only the working folder tells the run's own.
 expect_nothing_left() {
-  local display=$1 step left
+  local step left
   for ((step = 0; step < 100; step++)); do
     left=$(processes_of_the_run)
     [[ -z $left ]] && break
     sleep 0.1
   done
   if [[ -n $left ]]; then
-    fail "processes of the run are left: $(ps -o pid=,args= -p "${left//$'\n'/,}")"
-  fi
-  if [[ -n $display ]] && pgrep -f "^Xvfb $display " >/dev/null; then
-    fail "Xvfb $display still runs"
+    fail "processes of the run are left: $(ps -o pid=,ppid=,sid=,stat=,args= -p "${left//$'\n'/,}")"
   fi
   [[ -e $checkout/build/sandbox/session ]] && fail "the session file is left"
   if [[ -n $(ls -A "$temporary") ]]; then
@@ -236,7 +234,7 @@ case_EndsWithTheSignalsStatusAndSaysSo() {
       fail "scripts/run ended on $signal with status $ended_with, not $((128 + number))"
     [[ $(tail -n 1 "$output") =~ ^scripts/run:\ everything\ has\ stopped\;\ Corvane\'s\ exit\ status\ was\ [0-9]+$ ]] ||
       fail "the last line after $signal: $(tail -n 1 "$output")"
-    expect_nothing_left "$display"
+    expect_nothing_left
     if [[ -n ${previous:-} ]]; then
       cmp -s "$previous" "$checkout/build/corvane-run.previous.log" ||
         fail "the previous run's log was not kept as build/corvane-run.previous.log"
@@ -251,7 +249,7 @@ case_EndsWithTheSignalsStatusAndSaysSo() {
 # started, whichever arrives first.
 case_AClosedTerminalEndsEverything() {
   command -v tmux >/dev/null || skip "tmux is not installed"
-  local socket=corvane-run-test-$$ round display
+  local socket=corvane-run-test-$$ round
   local output=$scratch/pane.out
   for round in 1 2; do
     tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 50 \
@@ -263,9 +261,14 @@ case_AClosedTerminalEndsEverything() {
       tmux -L "$socket" kill-server
       fatal "no sandbox ran in tmux: $(cat "$output")"
     fi
-    display=$(tr -d '\r' <"$output" | display_in /dev/stdin)
     tmux -L "$socket" kill-server
-    expect_nothing_left "$display"
+    local before=$failures
+    expect_nothing_left
+    if ((failures > before)); then
+      echo "what the terminal showed:" >&2
+      tr -d '\r' <"$output" | sed 's/\x1b\[K//g' >&2
+      tail -n 5 "$checkout/build/corvane-run.log" >&2
+    fi
     : >"$output"
   done
 }
@@ -278,17 +281,16 @@ case_RunsForAnOrdinaryUser() {
     skip "this machine allows no unprivileged user namespace"
   chown -R nobody "$checkout"
   write_run_command nobody
-  local output=$scratch/nobody.out said display
+  local output=$scratch/nobody.out said
   start_run "$output"
   await_text "$output" "Corvane keeps running" 120 || fatal "no sandbox ran: $(cat "$output")"
-  display=$(display_in "$output")
   said=$(run_script corvane://list 2>&1) || fail "the address was not taken: $said"
   [[ $said == "scripts/run: handed corvane://list to the sandbox's Corvane" ]] ||
     fail "what the hand-over said: $said"
   kill -TERM "$run_pid"
   await_end "$run_pid" || fatal "scripts/run did not end on TERM"
   [[ $ended_with -eq 143 ]] || fail "scripts/run ended with status $ended_with, not 143"
-  expect_nothing_left "$display"
+  expect_nothing_left
 }
 
 # While a sandbox starts (it builds), neither an address nor a second start believe a session
@@ -333,7 +335,7 @@ case_WaitsForTheSandboxThatStarts() {
   kill -TERM "$run_pid"
   await_end "$run_pid" || fatal "scripts/run did not end on TERM"
   [[ $ended_with -eq 143 ]] || fail "scripts/run ended with status $ended_with, not 143"
-  expect_nothing_left "$(display_in "$output")"
+  expect_nothing_left
 }
 
 # The build shows its steps on one line of the terminal and runs as many jobs as
@@ -357,7 +359,7 @@ case_TheBuildShowsItsStepsAndKeepsToTheJobs() {
   [[ $status -eq 2 && $output == *"CORVANE_TEST_JOBS must be a positive whole number"* ]] ||
     fail "CORVANE_TEST_JOBS=many gave status $status: $output"
   [[ -s $calls ]] && fail "cmake ran although the jobs were refused"
-  expect_nothing_left ""
+  expect_nothing_left
 }
 
 # A checkout moved after its first build: its build cache names the old folder, which CMake
@@ -375,7 +377,7 @@ case_AMovedCheckoutBuilds() {
     grep -q "its build cache is made anew" "$output" ||
       fail "the stale cache was not told ${flag:-without a flag}: $(cat "$output")"
     grep -q "screenshot saved" "$output" || fail "no screenshot ${flag:-without a flag}"
-    expect_nothing_left "$(display_in "$output")"
+    expect_nothing_left
   done
 }
 
