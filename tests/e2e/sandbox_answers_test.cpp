@@ -44,6 +44,8 @@ struct ComposerCase {
   ComposerUpdateResult::Outcome outcome;
   int exitCode;
   const char* said;
+  // The version linked before the update, when not the layout's own.
+  const char* linked = nullptr;
 };
 
 void PrintTo(const ComposerCase& entry, std::ostream* out) {
@@ -55,6 +57,9 @@ class ComposerAnswerTest : public SandboxAnswersTest,
 
 TEST_P(ComposerAnswerTest, TheGlobalUpdateRunsThroughTheRealShellAndEndsAsSwitched) {
   const ComposerCase& entry = GetParam();
+  if (entry.linked != nullptr) {
+    FakeHomebrew::linkVersion(QLatin1String(entry.linked));
+  }
   if (entry.fails) {
     FakeHomebrew::writeBytes(FakeHomebrew::stateDirectory() + QStringLiteral("/composer-fails"),
                              {});
@@ -70,6 +75,13 @@ TEST_P(ComposerAnswerTest, TheGlobalUpdateRunsThroughTheRealShellAndEndsAsSwitch
   EXPECT_EQ(result.exitCode, entry.exitCode);
   EXPECT_THAT(output.toStdString(), HasSubstr("Updating dependencies"));
   EXPECT_THAT(output.toStdString(), HasSubstr(entry.said));
+  if (entry.fails) {
+    // The conflict is about the PHP that is linked, whichever that is.
+    const QString linked = FakeHomebrew::linkedVersion().value_or(QString());
+    EXPECT_THAT(
+        output.toStdString(),
+        HasSubstr("your php version (" + FakeHomebrew::version(linked).full.toStdString() + ")"));
+  }
   EXPECT_EQ(FakeHomebrew::callTexts(), QStringList{QStringLiteral("composer global update")});
 }
 
@@ -78,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ComposerCase{"works", false, ComposerUpdateResult::Outcome::succeeded, 0,
                                  "Generating autoload files"},
                     ComposerCase{"fails", true, ComposerUpdateResult::Outcome::exitedWithError, 2,
-                                 "could not be resolved to an installable set of packages"}),
+                                 "could not be resolved to an installable set of packages"},
+                    ComposerCase{"failsOnAnotherLinkedVersion", true,
+                                 ComposerUpdateResult::Outcome::exitedWithError, 2,
+                                 "could not be resolved to an installable set of packages", "8.0"}),
     [](const testing::TestParamInfo<ComposerCase>& info) { return std::string(info.param.name); });
 
 QString thisRelease() {
