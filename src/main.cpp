@@ -9,11 +9,13 @@
 #include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/process/active_shell.h"
+#include "base/process/running_children.h"
 #include "composition/application_setup.h"
 #include "composition/application_windows.h"
 #include "menu/main_menu.h"
 #include "php/php_env.h"
 #include "platform/display_check.h"
+#include "platform/lost_display_watch.h"
 #include "platform/png_images.h"
 #include "platform/termination_signals.h"
 
@@ -61,10 +63,26 @@ void endBackgroundWork(int status) {
   pool.refuseOutsideWork();
   if (const int unfinished = pool.unfinishedJobs(); unfinished > 0) {
     Log::warning(QStringLiteral("Corvane ends with %1 job(s) still running.").arg(unfinished));
+    RunningChildren::endAll();
     exitProcessNow(status);
   }
   pool.shutDown();
   MainThreadQueue::dropPending();
+}
+
+// Qt's X11 platform gives a broken connection this status; the end is not one anybody asked for,
+// so whoever started Corvane (a session, a service manager) is told it failed.
+constexpr int lostDisplayStatus = 1;
+
+// The display went away under the event loop, which can never run again: the quit's waits hold
+// the main thread here instead, with no call for it run any more (a job waiting for one lets go),
+// and the process ends without a window or a static destroyed under a job.
+void endAfterLostDisplay() {
+  Log::warning(QStringLiteral("The connection to the display was lost."));
+  MainThreadQueue::closeForGood();
+  OrderlyQuit::shared().waitWithoutEventLoop(QStringLiteral("the display was lost"));
+  endBackgroundWork(lostDisplayStatus);
+  exitProcessNow(lostDisplayStatus);
 }
 
 int runApplication(int& argc, char** argv, SingleInstance& instance, SingleInstance::Role role,
@@ -83,12 +101,18 @@ int runApplication(int& argc, char** argv, SingleInstance& instance, SingleInsta
 
   if (role == SingleInstance::Role::primary) {
     instance.listen([&delegate](const QStringList& batch) { delegate.openUrls(batch); });
+    QObject::connect(&OrderlyQuit::shared(), &OrderlyQuit::quitRequested, &application,
+                     [&instance] { instance.stopListening(); });
   }
   if (!urls.isEmpty()) {
     delegate.openUrls(urls);  // held until the start-up is ready
   }
   QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
-  const int status = QApplication::exec();
+  int status = 0;
+  {
+    const LostDisplayWatch watch(&endAfterLostDisplay);
+    status = QApplication::exec();
+  }
 
   endBackgroundWork(status);
   // Every widget goes before the application object: the windows here, the status item and its
@@ -98,9 +122,21 @@ int runApplication(int& argc, char** argv, SingleInstance& instance, SingleInsta
   return status;
 }
 
+// The handlers go in before any library initialises itself, let alone starts a thread or a job:
+// from the program's first moment on a termination signal is the orderly quit's. (main installs
+// them too, where this hook does not run.)
+#if defined(__ELF__)
+void installTerminationHandlersFirst(int, char**, char**) {
+  TerminationSignals::installHandlers();
+}
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const installFirst)(int, char**, char**) = &installTerminationHandlersFirst;
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  TerminationSignals::installHandlers();
   shareMallocArenas();
   interpretRegularExpressions();
   if (!HomeFolder::establish()) {

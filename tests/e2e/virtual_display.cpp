@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <utility>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,8 +99,12 @@ VirtualDisplay::VirtualDisplay(bool withTray) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-  end(trayPid);
-  end(serverPid);
+  endServer();
+}
+
+void VirtualDisplay::endServer() {
+  end(std::exchange(trayPid, -1));
+  end(std::exchange(serverPid, -1));
 }
 
 QString VirtualDisplay::run(const QString& program, const QStringList& arguments, bool* ok) const {

@@ -19,6 +19,8 @@ public:
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   bool started() const { return serverPid > 0; }
+  // Ends the X server (and the tray) now, as a logout or a crash of the server would.
+  void endServer();
   // ":77".
   const QString& name() const { return display; }
 
