@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/single_instance.h"
+#include "app/startup/background_work.h"
 #include "app/startup/process_exit.h"
 #include "app/startup/startup_sequence.h"
 #include "base/doubles/testable_configuration.h"
@@ -9,7 +10,6 @@
 #include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/process/active_shell.h"
-#include "base/process/running_children.h"
 #include "composition/application_setup.h"
 #include "composition/application_windows.h"
 #include "menu/main_menu.h"
@@ -55,21 +55,6 @@ QStringList argumentsOf(int argc, char** argv) {
   return arguments;
 }
 
-// After the event loop: the workers are joined before anything they use goes, and the calls they
-// left for the main thread are dropped. A job that outran the quit's wait still uses the shared
-// services, so the process then ends here, with nothing destroyed under it.
-void endBackgroundWork(int status) {
-  JobPool& pool = JobPool::shared();
-  pool.refuseOutsideWork();
-  if (const int unfinished = pool.unfinishedJobs(); unfinished > 0) {
-    Log::warning(QStringLiteral("Corvane ends with %1 job(s) still running.").arg(unfinished));
-    RunningChildren::endAll();
-    exitProcessNow(status);
-  }
-  pool.shutDown();
-  MainThreadQueue::dropPending();
-}
-
 // Qt's X11 platform gives a broken connection this status; the end is not one anybody asked for,
 // so whoever started Corvane (a session, a service manager) is told it failed.
 constexpr int lostDisplayStatus = 1;
@@ -81,7 +66,7 @@ void endAfterLostDisplay() {
   Log::warning(QStringLiteral("The connection to the display was lost."));
   MainThreadQueue::closeForGood();
   OrderlyQuit::shared().waitWithoutEventLoop(QStringLiteral("the display was lost"));
-  endBackgroundWork(lostDisplayStatus);
+  BackgroundWork::end(JobPool::shared(), lostDisplayStatus);
   exitProcessNow(lostDisplayStatus);
 }
 
@@ -114,7 +99,7 @@ int runApplication(int& argc, char** argv, SingleInstance& instance, SingleInsta
     status = QApplication::exec();
   }
 
-  endBackgroundWork(status);
+  BackgroundWork::end(JobPool::shared(), status);
   // Every widget goes before the application object: the windows here, the status item and its
   // menu with the last owner of the menu, below.
   ApplicationWindows::releaseAll();
