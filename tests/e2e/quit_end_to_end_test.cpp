@@ -248,15 +248,21 @@ TEST_F(AbruptEndTest, ABurstOfSignalsEndsItOnce) {
   EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound)));
 }
 
-// The second comes while the first one's quit takes the application down.
-TEST_F(AbruptEndTest, TwoSignalsAFewMillisecondsApartEndItOnce) {
-  for (int repeat = 0; repeat < 3; ++repeat) {
-    SCOPED_TRACE("repeat " + std::to_string(repeat));
+// The second signal comes while the first one's quit is under way: 5 ms later, or once the work
+// in hand has ended and the application is being taken down.
+TEST_F(AbruptEndTest, ASecondSignalWhileTheQuitIsUnderWayEndsItOnce) {
+  for (const bool afterTheWork : {false, true, false, true}) {
+    SCOPED_TRACE(afterTheWork ? "after the work in hand ended" : "5 ms after the first");
     CorvaneProcess corvane;
     ASSERT_TRUE(corvane.waitForLine(ready))
         << corvane.lines().join(QLatin1Char('\n')).toStdString();
     sendSignals(corvane, 1);
-    QThread::msleep(5);
+    if (afterTheWork) {
+      EXPECT_TRUE(
+          corvane.waitForLine(QStringLiteral("The work in hand has ended: Corvane quits.")));
+    } else {
+      QThread::msleep(5);
+    }
     sendSignals(corvane, 1);
     EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound)));
   }
