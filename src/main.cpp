@@ -95,7 +95,10 @@ int runApplication(int& argc, char** argv, SingleInstance& instance, SingleInsta
   QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
   int status = 0;
   {
-    const LostDisplayWatch watch(&endAfterLostDisplay);
+    const LostDisplayWatch watch([&instance] {
+      instance.stopListening();
+      endAfterLostDisplay();
+    });
     status = QApplication::exec();
   }
 

@@ -27,7 +27,8 @@ void inspect(QtMsgType type, const QMessageLogContext& context, const QString& m
   if (previousHandler != nullptr) {
     previousHandler(type, context, message);
   }
-  if (installedEnd != nullptr && onMainThread() && LostDisplayWatch::displayIsLost() &&
+  // Only the main thread installs and removes the watch: other threads never look at it.
+  if (onMainThread() && installedEnd != nullptr && LostDisplayWatch::displayIsLost() &&
       !ending.exchange(true)) {
     (*installedEnd)();
   }

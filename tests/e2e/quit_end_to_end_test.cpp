@@ -91,7 +91,7 @@ Milestones switchMilestones() {
 }
 
 Milestones presetMilestones() {
-  return {{QStringLiteral("Switching to 8.0, unlinking all versions..."),
+  return {{QStringLiteral("Switching to 7.4, unlinking all versions..."),
            QStringLiteral("Linking the new version 7.4!"),
            QStringLiteral("php@7.4 is the primary formula, linking and starting services..."),
            QStringLiteral("Restarting nginx, just to be sure!")},
