@@ -110,20 +110,10 @@ int runApplication(int& argc, char** argv, SingleInstance& instance, SingleInsta
   return status;
 }
 
-// The handlers go in before any library initialises itself, let alone starts a thread or a job:
-// from the program's first moment on a termination signal is the orderly quit's. (main installs
-// them too, where this hook does not run.)
-#if defined(__ELF__)
-void installTerminationHandlersFirst(int, char**, char**) {
-  TerminationSignals::installHandlers();
-}
-[[gnu::section(".preinit_array"),
-  gnu::used]] void (*const installFirst)(int, char**, char**) = &installTerminationHandlersFirst;
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread or job starts: from here on a termination signal is the orderly quit's.
   TerminationSignals::installHandlers();
   shareMallocArenas();
   interpretRegularExpressions();
