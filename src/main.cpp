@@ -10,6 +10,7 @@
 #include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/process/active_shell.h"
+#include "base/settings/active_user_defaults.h"
 #include "composition/application_setup.h"
 #include "composition/application_windows.h"
 #include "menu/main_menu.h"
@@ -67,6 +68,7 @@ void endAfterLostDisplay() {
   MainThreadQueue::closeForGood();
   OrderlyQuit::shared().waitWithoutEventLoop(QStringLiteral("the display was lost"));
   BackgroundWork::end(JobPool::shared(), lostDisplayStatus);
+  ActiveUserDefaults::shared()->synchronize();
   exitProcessNow(lostDisplayStatus);
 }
 

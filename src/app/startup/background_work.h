@@ -8,7 +8,7 @@ class JobPool;
 // anything they use goes, and the calls they left for the main thread are dropped. A job that
 // outran the quit's wait still uses the shared services, so the process then ends through `exit`
 // with `status`, nothing destroyed under the job, after the child processes the jobs left running
-// have been ended. Main thread.
+// have been ended and the settings written out. Main thread.
 class BackgroundWork {
 public:
   static void end(JobPool& pool, int status, const ProcessExit& exit = exitProcessNow);

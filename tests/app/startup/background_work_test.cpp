@@ -2,6 +2,8 @@
 
 #include "base/jobs/job_pool.h"
 #include "base/process/child_process.h"
+#include "base/settings/active_user_defaults.h"
+#include "base/settings/in_memory_user_defaults.h"
 #include "support/captured_log.h"
 
 #include <gmock/gmock.h>
@@ -37,7 +39,7 @@ TEST(BackgroundWorkTest, WithNothingRunningThePoolIsJoinedAndTheProcessGoesOn) {
 }
 
 // The job outran the quit's wait: the process ends with the quit's status, the job's child is
-// ended and named, and nothing is destroyed under the job.
+// ended and named, the settings are written out, and nothing is destroyed under the job.
 TEST(BackgroundWorkTest, AJobThatOutranTheWaitEndsTheProcessWithTheStatusAndItsChild) {
   JobPool pool;
   std::promise<void> started;
@@ -56,8 +58,11 @@ TEST(BackgroundWorkTest, AJobThatOutranTheWaitEndsTheProcessWithTheStatusAndItsC
   });
   started.get_future().wait();
 
+  const auto defaults = std::make_shared<InMemoryUserDefaults>();
+  const ActiveUserDefaults::Override defaultsGuard(defaults);
   CapturedLog log;
   EXPECT_EQ(endOn(pool, 0), std::optional<int>(0));
+  EXPECT_EQ(defaults->synchronizeCount(), 1) << "the settings were not written out";
   EXPECT_FALSE(pool.isStopping()) << "the pool was joined under the running job";
   EXPECT_THAT(log.text(), HasSubstr("[W] Ending echo started; exec sleep 30 (process "));
   const auto deadline = std::chrono::steady_clock::now() + 20s;
