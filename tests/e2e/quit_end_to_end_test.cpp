@@ -13,6 +13,7 @@
 #include "end_to_end_test.h"
 #include "virtual_display.h"
 
+#include "support/scoped_environment_variable.h"
 #include "support/startup_check_names.h"
 
 #include <QDir>
@@ -360,6 +361,46 @@ TEST_F(AbruptEndTest, ALostDisplayDuringASwitchEndsInOrderWithOnePhpLinked) {
       << corvane.lines().join(QLatin1Char('\n')).toStdString();
   expectOneLinkedPhp({FakeHomebrew::initiallyLinkedVersion(), QStringLiteral("8.1")});
   expectTheNextStartFindsPhp();
+}
+
+// A row action of the domain list ("Remove HTTPS" on a secured site, chosen in its menu) is under
+// way when the signal comes: its settle pause still waits on a timer when the quit ends the loop,
+// and goes with the window. A sanitizer build reports nothing.
+TEST_F(AbruptEndTest, AQuitDuringADomainListRowActionLeavesNothingBehind) {
+  if (const auto reason = VirtualDisplay::unavailableReason(false)) {
+    GTEST_SKIP() << "No virtual display: " << reason->toStdString();
+  }
+  VirtualDisplay display(false);
+  if (!display.started()) {
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  // On an X display the system's D-Bus library keeps one allocation to the end, in frames of its
+  // own; the leak checker of a sanitizer build is told so, and reports anything else.
+  const QString suppressions = QStringLiteral("/tmp/dbus-leak.supp");
+  QFile file(suppressions);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("leak:libdbus-1.so\n");
+  file.close();
+  const ScopedEnvironmentVariable leaks("LSAN_OPTIONS",
+                                        "suppressions=" + QFile::encodeName(suppressions));
+  FakeHomebrew::reset(Demonstration::layout());
+  Demonstration::populate();
+  CorvaneProcess corvane(display.name());
+  ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
+  const QStringList before = display.windowsOf(corvane.pid());
+  CorvaneProcess opening(QString(), {QStringLiteral("corvane://list")});
+  EXPECT_TRUE(opening.endedCleanly(opening.waitForExit()));
+  const auto list = display.waitForNewWindow(corvane.pid(), before);
+  ASSERT_TRUE(list) << "the domain list did not open";
+  // The demonstration's third row is agency.test, a secured site; its menu ends with
+  // "Remove HTTPS".
+  QThread::msleep(500);
+  ASSERT_TRUE(display.clickAt(*list, 200, 150, 3));
+  QThread::msleep(400);
+  ASSERT_TRUE(display.typeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
+  sendSignals(corvane, 1);
+
+  EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound)));
 }
 
 // A preset that changes the version, chosen in the status menu on a virtual display with a tray:

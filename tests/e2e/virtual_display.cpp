@@ -169,6 +169,15 @@ bool VirtualDisplay::click(const QString& window) const {
   return ok;
 }
 
+bool VirtualDisplay::clickAt(const QString& window, int x, int y, int button) const {
+  bool ok = false;
+  run(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
+       QString::number(x), QString::number(y), QStringLiteral("click"), QString::number(button)},
+      &ok);
+  return ok;
+}
+
 bool VirtualDisplay::typeKeys(const QStringList& keys) const {
   bool ok = false;
   run(QStringLiteral("xdotool"),
