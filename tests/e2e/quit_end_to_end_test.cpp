@@ -393,10 +393,15 @@ TEST_F(AbruptEndTest, AQuitDuringADomainListRowActionLeavesNothingBehind) {
   const auto list = display.waitForNewWindow(corvane.pid(), before);
   ASSERT_TRUE(list) << "the domain list did not open";
   // The demonstration's third row is agency.test, a secured site; its menu ends with
-  // "Remove HTTPS".
-  QThread::msleep(500);
-  ASSERT_TRUE(display.clickAt(*list, 200, 150, 3));
-  QThread::msleep(400);
+  // "Remove HTTPS". The rows come in after the window shows: the click is repeated until the
+  // menu opens.
+  const QStringList withTheList = before + QStringList{*list};
+  std::optional<QString> menu;
+  for (int attempt = 0; attempt < 20 && !menu; ++attempt) {
+    ASSERT_TRUE(display.clickAt(*list, 200, 150, 3));
+    menu = display.waitForNewWindow(corvane.pid(), withTheList, 1000);
+  }
+  ASSERT_TRUE(menu) << "the row's menu did not open";
   ASSERT_TRUE(display.typeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
   sendSignals(corvane, 1);
 
