@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/single_instance.h"
+#include "app/startup/background_work.h"
 #include "app/startup/process_exit.h"
 #include "app/startup/startup_sequence.h"
 #include "base/doubles/testable_configuration.h"
@@ -9,11 +10,13 @@
 #include "base/jobs/orderly_quit.h"
 #include "base/log.h"
 #include "base/process/active_shell.h"
+#include "base/settings/active_user_defaults.h"
 #include "composition/application_setup.h"
 #include "composition/application_windows.h"
 #include "menu/main_menu.h"
 #include "php/php_env.h"
 #include "platform/display_check.h"
+#include "platform/lost_display_watch.h"
 #include "platform/png_images.h"
 #include "platform/termination_signals.h"
 
@@ -53,18 +56,20 @@ QStringList argumentsOf(int argc, char** argv) {
   return arguments;
 }
 
-// After the event loop: the workers are joined before anything they use goes, and the calls they
-// left for the main thread are dropped. A job that outran the quit's wait still uses the shared
-// services, so the process then ends here, with nothing destroyed under it.
-void endBackgroundWork(int status) {
-  JobPool& pool = JobPool::shared();
-  pool.refuseOutsideWork();
-  if (const int unfinished = pool.unfinishedJobs(); unfinished > 0) {
-    Log::warning(QStringLiteral("Corvane ends with %1 job(s) still running.").arg(unfinished));
-    exitProcessNow(status);
-  }
-  pool.shutDown();
-  MainThreadQueue::dropPending();
+// Qt's X11 platform gives a broken connection this status; the end is not one anybody asked for,
+// so whoever started Corvane (a session, a service manager) is told it failed.
+constexpr int lostDisplayStatus = 1;
+
+// The display went away under the event loop, which can never run again: the quit's waits hold
+// the main thread here instead, with no call for it run any more (a job waiting for one lets go),
+// and the process ends without a window or a static destroyed under a job.
+void endAfterLostDisplay() {
+  Log::warning(QStringLiteral("The connection to the display was lost."));
+  MainThreadQueue::closeForGood();
+  OrderlyQuit::shared().waitWithoutEventLoop(QStringLiteral("the display was lost"));
+  BackgroundWork::end(JobPool::shared(), lostDisplayStatus);
+  ActiveUserDefaults::shared()->synchronize();
+  exitProcessNow(lostDisplayStatus);
 }
 
 int runApplication(DisplayCheck& display, SingleInstance& instance, SingleInstance::Role role,
@@ -84,14 +89,23 @@ int runApplication(DisplayCheck& display, SingleInstance& instance, SingleInstan
 
   if (role == SingleInstance::Role::primary) {
     instance.listen([&delegate](const QStringList& batch) { delegate.openUrls(batch); });
+    QObject::connect(&OrderlyQuit::shared(), &OrderlyQuit::quitRequested, &application,
+                     [&instance] { instance.stopListening(); });
   }
   if (!urls.isEmpty()) {
     delegate.openUrls(urls);  // held until the start-up is ready
   }
   QTimer::singleShot(0, &application, [&delegate] { delegate.applicationDidFinishLaunching(); });
-  const int status = QApplication::exec();
+  int status = 0;
+  {
+    const LostDisplayWatch watch([&instance] {
+      instance.stopListening();
+      endAfterLostDisplay();
+    });
+    status = QApplication::exec();
+  }
 
-  endBackgroundWork(status);
+  BackgroundWork::end(JobPool::shared(), status);
   // Every widget goes before the application object: the windows here, the status item and its
   // menu with the last owner of the menu, below.
   ApplicationWindows::releaseAll();
@@ -102,6 +116,8 @@ int runApplication(DisplayCheck& display, SingleInstance& instance, SingleInstan
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread or job starts: from here on a termination signal is the orderly quit's.
+  TerminationSignals::installHandlers();
   shareMallocArenas();
   interpretRegularExpressions();
   if (!HomeFolder::establish()) {

@@ -100,13 +100,18 @@ SingleInstance::SingleInstance(QString folder) : folder(std::move(folder)) {
 }
 
 SingleInstance::~SingleInstance() {
+  stopListening();
+  if (lockFile >= 0) {
+    ::close(lockFile);  // releases the lock, last: a start that waits for it becomes the next
+  }
+}
+
+void SingleInstance::stopListening() {
   listener.reset();
   if (listeningSocket >= 0) {
     ::close(listeningSocket);
+    listeningSocket = -1;
     ::unlink(QFile::encodeName(socketPath()).constData());
-  }
-  if (lockFile >= 0) {
-    ::close(lockFile);  // releases the lock, last, so no start sees a lock without a socket
   }
 }
 

@@ -47,6 +47,12 @@ public:
   void listen(std::function<void(const QStringList&)> handler,
               std::chrono::milliseconds peerTimeout = std::chrono::seconds(5));
 
+  // Once the running instance has begun to quit: a later start no longer reaches it, waits for
+  // the lock instead and becomes the next instance (or reports that it could not reach one),
+  // rather than have its batch acknowledged and then dropped. A batch being read is dropped
+  // unacknowledged. The lock is held until destruction. Main thread.
+  void stopListening();
+
   QString socketPath() const;
 
 private:

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QHash>
+#include <QObject>
+
 #include <chrono>
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 // Runs a function on the main thread after a delay, unless it is cancelled first. The window uses
 // Qt's timers; tests use a clock of their own that they move by hand.
@@ -15,12 +21,21 @@ public:
   virtual void cancel(Handle handle) = 0;
 };
 
-// Qt's single-shot timers on the main thread.
+// Qt's single-shot timers on the main thread. The calls still pending go with the object, unrun:
+// what waits on a timer goes with the window it belongs to, also when the application quits.
 class TimerDelayedCalls : public DelayedCalls {
 public:
+  TimerDelayedCalls();
+  ~TimerDelayedCalls() override;
+  TimerDelayedCalls(const TimerDelayedCalls&) = delete;
+  TimerDelayedCalls& operator=(const TimerDelayedCalls&) = delete;
+
   Handle callAfter(std::chrono::milliseconds delay, std::function<void()> call) override;
   void cancel(Handle handle) override;
 
 private:
   Handle next = 0;
+  // The parent of the pending timers; the hash finds one to cancel.
+  std::unique_ptr<QObject> owner;
+  QHash<Handle, QTimer*> pending;
 };

@@ -48,6 +48,18 @@ MainMenu::MainMenu(PhpEnv& php, const Preferences& preferences, MainMenuSeams se
   if (this->seams.statusItemMade) {
     this->seams.statusItemMade(tray);
   }
+  connect(&OrderlyQuit::shared(), &OrderlyQuit::quitRequested, this, &MainMenu::closeForTheQuit);
+}
+
+// While the quit waits for the work in hand the item shows why, and no button opens its menu: the
+// tray's right click opens the context menu itself, so the item has none any more.
+void MainMenu::closeForTheQuit() {
+  quitting = true;
+  applyIcon(iconStateNow(true));
+  tray.setContextMenu(nullptr);
+  if (installed) {
+    installed->hide();
+  }
 }
 
 MainMenu::~MainMenu() {
@@ -63,13 +75,6 @@ std::shared_ptr<MainMenu> MainMenu::start(MainMenuSeams seams) {
     connect(application, &QCoreApplication::aboutToQuit, application,
             [] { ActiveMainMenu::install(std::make_shared<DetachedMainMenu>()); });
   }
-  // While the quit waits for the work in hand the item shows why, and its menu stays shut.
-  connect(&OrderlyQuit::shared(), &OrderlyQuit::quitRequested, menu.get(), [menu = menu.get()] {
-    menu->applyIcon(menu->iconStateNow(true));
-    if (menu->installed) {
-      menu->installed->hide();
-    }
-  });
   // The tray shows no item without a picture: the busy one is the first, as the start-up's.
   menu->applyIcon(menu->iconStateNow(true));
   menu->tray.show();
@@ -99,7 +104,9 @@ void MainMenu::install(MenuItems items) {
     // The tray opens this same menu on a right click: it is rendered as it opens, either way.
     connect(installed.get(), &QMenu::aboutToShow, this, &MainMenu::menuWillOpen);
     connect(installed.get(), &QMenu::aboutToHide, this, &MainMenu::menuDidClose);
-    tray.setContextMenu(installed.get());
+    if (!quitting) {
+      tray.setContextMenu(installed.get());
+    }
   }
   installedTree = std::move(items);
   rendered = false;
@@ -232,7 +239,7 @@ void MainMenu::popUp() {
 // Until the start-up has built the menu (or once the application quits) there is nothing to open:
 // the busy image tells why.
 void MainMenu::popUpAt(const QPoint& position) {
-  if (!installed || OrderlyQuit::shared().hasBegun()) {
+  if (!installed || quitting || OrderlyQuit::shared().hasBegun()) {
     return;
   }
   if (!installed->isVisible()) {

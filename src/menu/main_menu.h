@@ -124,6 +124,7 @@ public:
 private:
   QPointer<MainMenu> alive() const { return self; }
   void rebuildNow();
+  void closeForTheQuit();
   void install(MenuItems items);
   void renderIfChanged();
   void applyIcon(const StatusIconState& state);
@@ -151,4 +152,5 @@ private:
   std::optional<StatusIconChoice> icon;
   bool open = false;
   bool rendered = false;
+  bool quitting = false;
 };

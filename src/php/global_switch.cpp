@@ -2,6 +2,8 @@
 
 #include "base/jobs/jobs.h"
 #include "base/log.h"
+#include "base/settings/active_user_defaults.h"
+#include "base/settings/preferences.h"
 #include "php/active_php_installation.h"
 #include "php/internal_switcher.h"
 #include "php/main_menu_protocol.h"
@@ -37,6 +39,20 @@ void tellDelegate(PhpEnv& environment, const std::function<void(PhpSwitcherDeleg
   if (const auto delegate = environment.delegate()) {
     Jobs::onMainThreadAndWait([delegate, call] { call(*delegate); });
   }
+}
+
+// What the relink did is recorded with it, and written out: the continuations that follow it on
+// the main thread are dropped by a quit that waited for the relink, and the next start would take
+// a version nobody recorded for a change made outside Corvane.
+void recordLinkedVersion(const PhpEnv& environment, const QString& version) {
+  const auto installation = environment.currentInstall();
+  if (!installation || !installation->version() ||
+      installation->version()->shortText() != version) {
+    return;
+  }
+  const auto defaults = ActiveUserDefaults::shared();
+  defaults->set(PreferenceKey::lastGlobalPhpVersion, version);
+  defaults->synchronize();
 }
 
 }  // namespace
@@ -77,6 +93,7 @@ void GlobalSwitch::switchAndWait(const QString& version, PhpBusyClaim held) cons
                QString::fromUtf8(error.what()));
   }
   steps.readActiveInstallation();
+  recordLinkedVersion(environment, version);
   steps.restartWatchers();
   claim.release();
   tellDelegate(environment,

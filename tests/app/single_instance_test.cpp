@@ -3,9 +3,11 @@
 #include "support/captured_log.h"
 #include "support/scoped_environment_variable.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -206,6 +209,27 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsBatchOverAndEndsWithZero) {
   EXPECT_EQ(status.st_mode & 0777, 0700U);
   ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &status), 0);
   EXPECT_EQ(status.st_mode & 0077, 0U);
+}
+
+// Once the running instance quits, a later start is no longer told that it took the batch: it
+// waits for the lock and becomes the next instance.
+TEST_F(SingleInstanceTest, AfterTheListeningStopsALaterStartBecomesTheNextInstance) {
+  auto running = std::make_unique<SingleInstance>(folder);
+  ASSERT_EQ(running->claim({}), SingleInstance::Role::primary);
+  int batches = 0;
+  running->listen([&batches](const QStringList&) { ++batches; });
+  running->stopListening();
+  EXPECT_FALSE(QFileInfo::exists(socket));
+
+  SingleInstance later(folder);
+  std::future<SingleInstance::Role> claimed = std::async(
+      std::launch::async, [&later] { return later.claim({QStringLiteral("corvane://list")}); });
+  EXPECT_EQ(claimed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+      << "the later start did not wait for the quitting instance";
+  running.reset();
+  EXPECT_EQ(claimed.get(), SingleInstance::Role::primary);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(batches, 0);
 }
 
 TEST_F(SingleInstanceTest, BadMessagesAreDroppedAndTheListenerGoesOn) {

@@ -13,6 +13,7 @@
 #include "end_to_end_test.h"
 #include "virtual_display.h"
 
+#include "support/scoped_environment_variable.h"
 #include "support/startup_check_names.h"
 
 #include <QDir>
@@ -129,7 +130,7 @@ std::set<QString> versionsLinkedInBin() {
   return found;
 }
 
-class QuitEndToEndTest : public EndToEndTest, public testing::WithParamInterface<QuitRun> {
+class QuitFixture : public EndToEndTest {
 protected:
   void SetUp() override {
     EndToEndTest::SetUp();
@@ -162,6 +163,8 @@ protected:
   void expectTheNextStartFindsPhp();
 };
 
+class QuitEndToEndTest : public QuitFixture, public testing::WithParamInterface<QuitRun> {};
+
 TEST_P(QuitEndToEndTest, EndsWithStatusZeroAndOneLinkedPhpWhateverTheMoment) {
   const QuitRun run = GetParam();
   const unsigned runSeed = seed() + static_cast<unsigned>(run.index);
@@ -191,7 +194,7 @@ TEST_P(QuitEndToEndTest, EndsWithStatusZeroAndOneLinkedPhpWhateverTheMoment) {
   expectTheNextStartFindsPhp();
 }
 
-void QuitEndToEndTest::expectOneLinkedPhp(const std::set<QString>& acceptable) {
+void QuitFixture::expectOneLinkedPhp(const std::set<QString>& acceptable) {
   const std::set<QString> formulae = linkedFormulae();
   EXPECT_EQ(formulae.size(), 1u)
       << "linked: "
@@ -201,7 +204,7 @@ void QuitEndToEndTest::expectOneLinkedPhp(const std::set<QString>& acceptable) {
   EXPECT_TRUE(acceptable.count(*inBin.begin()) == 1) << "linked: " << inBin.begin()->toStdString();
 }
 
-void QuitEndToEndTest::expectTheNextStartFindsPhp() {
+void QuitFixture::expectTheNextStartFindsPhp() {
   qunsetenv("CORVANE_FAKE_DELAY");
   CorvaneProcess next;
   const QString secondCheck = QStringLiteral("[OK] ") + startupCheckNames()[1];
@@ -228,6 +231,182 @@ INSTANTIATE_TEST_SUITE_P(DrawnMoments, QuitEndToEndTest, testing::ValuesIn(runs(
                            PrintTo(info.param, &name);
                            return name.str();
                          });
+
+// The ends that do not come one at a time, at a quiet moment: bursts, signals at the first
+// moment, a later start while the quit waits, and a display that goes away.
+using AbruptEndTest = QuitFixture;
+
+void sendSignals(const CorvaneProcess& corvane, int count) {
+  for (int sent = 0; sent < count; ++sent) {
+    ::kill(static_cast<pid_t>(corvane.pid()), SIGTERM);
+  }
+}
+
+TEST_F(AbruptEndTest, ABurstOfSignalsEndsItOnce) {
+  CorvaneProcess corvane;
+  ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
+  sendSignals(corvane, 20000);
+  EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound)));
+}
+
+// The second signal comes while the first one's quit is under way: 5 ms later, or once the work
+// in hand has ended and the application is being taken down.
+TEST_F(AbruptEndTest, ASecondSignalWhileTheQuitIsUnderWayEndsItOnce) {
+  for (const bool afterTheWork : {false, true, false, true}) {
+    SCOPED_TRACE(afterTheWork ? "after the work in hand ended" : "5 ms after the first");
+    CorvaneProcess corvane;
+    ASSERT_TRUE(corvane.waitForLine(ready))
+        << corvane.lines().join(QLatin1Char('\n')).toStdString();
+    sendSignals(corvane, 1);
+    if (afterTheWork) {
+      EXPECT_TRUE(
+          corvane.waitForLine(QStringLiteral("The work in hand has ended: Corvane quits.")));
+    } else {
+      QThread::msleep(5);
+    }
+    sendSignals(corvane, 1);
+    EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound)));
+  }
+}
+
+// Whether the process runs a second thread: work has begun. Polled, so that the signal comes as
+// close after that moment as the test can manage.
+bool waitForASecondThread(const CorvaneProcess& corvane) {
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(corvane.pid());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1) {
+      return true;
+    }
+    if (!QFileInfo::exists(tasks)) {
+      return false;
+    }
+  }
+  return false;
+}
+
+// The first job and the first thread start only once a signal is the orderly quit's. (A signal
+// that comes while the dynamic loader still maps the libraries finds no code of the program to
+// run: the first moment it can be handled is the first moment the program runs.)
+TEST_F(AbruptEndTest, ASignalInTheFirstMillisecondsOfWorkIsTheOrderlyQuitToo) {
+  for (const int delay : {0, 5, 10}) {
+    SCOPED_TRACE("signal " + std::to_string(delay) + " ms after the second thread started");
+    CorvaneProcess corvane;
+    ASSERT_TRUE(waitForASecondThread(corvane));
+    QThread::msleep(static_cast<unsigned long>(delay));
+    sendSignals(corvane, 1);
+    EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound)));
+    EXPECT_TRUE(FakeHomebrew::waitForChildrenToEnd(std::chrono::seconds(20)))
+        << "processes of the application still ran after it ended";
+  }
+}
+
+// A start while the quit waits for a relink is never told that a quitting instance took its
+// address: it becomes the next instance and does what it asks, or reports that it could not
+// reach one.
+TEST_F(AbruptEndTest, ALaterStartDuringTheQuitsWaitIsDoneByTheNextInstanceOrReported) {
+  moveDefaultPoolsAside();
+  CorvaneProcess corvane;
+  ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
+  CorvaneProcess switching(QString(), {QStringLiteral("corvane://switch/php/8.1")});
+  EXPECT_TRUE(switching.endedCleanly(switching.waitForExit()));
+  ASSERT_TRUE(corvane.waitForLine(QStringLiteral("Switching to 8.1, unlinking all versions...")));
+  sendSignals(corvane, 1);
+  ASSERT_TRUE(corvane.waitForLineStartingWith(QStringLiteral("Corvane quits (signal")));
+
+  CorvaneProcess later(QString(), {QStringLiteral("corvane://switch/php/8.0")});
+  const bool becameTheNext = later.waitForLine(ready, endBound);
+  EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound)));
+  if (becameTheNext) {
+    EXPECT_TRUE(
+        later.waitForLine(QStringLiteral("Switching to 8.0, unlinking all versions..."), endBound))
+        << later.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(later.waitForLine(QStringLiteral("Restarting nginx, just to be sure!"), endBound));
+    EXPECT_TRUE(later.quits(SIGTERM));
+    expectOneLinkedPhp({QStringLiteral("8.0")});
+  } else {
+    EXPECT_TRUE(later.endedCleanly(later.waitForExit(), 1));
+    EXPECT_TRUE(
+        later.lines().contains(QStringLiteral("[E] Corvane is running, but could not be reached.")))
+        << later.lines().join(QLatin1Char('\n')).toStdString();
+    expectOneLinkedPhp({QStringLiteral("8.1")});
+  }
+  EXPECT_FALSE(
+      corvane.lines().contains(QStringLiteral("Switching to 8.0, unlinking all versions...")))
+      << "the quitting instance took the later start's address";
+}
+
+// Qt's X11 platform ends the process with status 1 when the connection breaks; the relink that
+// runs finishes first, and nothing is destroyed under it.
+TEST_F(AbruptEndTest, ALostDisplayDuringASwitchEndsInOrderWithOnePhpLinked) {
+  if (const auto reason = VirtualDisplay::unavailableReason(false)) {
+    GTEST_SKIP() << "No virtual display: " << reason->toStdString();
+  }
+  VirtualDisplay display(false);
+  if (!display.started()) {
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  moveDefaultPoolsAside();
+  CorvaneProcess corvane(display.name());
+  ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
+  CorvaneProcess switching(QString(), {QStringLiteral("corvane://switch/php/8.1")});
+  EXPECT_TRUE(switching.endedCleanly(switching.waitForExit()));
+  ASSERT_TRUE(corvane.waitForLine(QStringLiteral("Switching to 8.1, unlinking all versions...")));
+  QThread::msleep(200);
+  display.endServer();
+
+  EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound), 1));
+  EXPECT_TRUE(
+      corvane.lines().contains(QStringLiteral("[W] The connection to the display was lost.")))
+      << corvane.lines().join(QLatin1Char('\n')).toStdString();
+  expectOneLinkedPhp({FakeHomebrew::initiallyLinkedVersion(), QStringLiteral("8.1")});
+  expectTheNextStartFindsPhp();
+}
+
+// A row action of the domain list ("Remove HTTPS" on a secured site, chosen in its menu) is under
+// way when the signal comes: its settle pause still waits on a timer when the quit ends the loop,
+// and goes with the window. A sanitizer build reports nothing.
+TEST_F(AbruptEndTest, AQuitDuringADomainListRowActionLeavesNothingBehind) {
+  if (const auto reason = VirtualDisplay::unavailableReason(false)) {
+    GTEST_SKIP() << "No virtual display: " << reason->toStdString();
+  }
+  VirtualDisplay display(false);
+  if (!display.started()) {
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  // On an X display the system's D-Bus library keeps one allocation to the end, in frames of its
+  // own; the leak checker of a sanitizer build is told so, and reports anything else.
+  const QString suppressions = QStringLiteral("/tmp/dbus-leak.supp");
+  QFile file(suppressions);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("leak:libdbus-1.so\n");
+  file.close();
+  const ScopedEnvironmentVariable leaks("LSAN_OPTIONS",
+                                        "suppressions=" + QFile::encodeName(suppressions));
+  FakeHomebrew::reset(Demonstration::layout());
+  Demonstration::populate();
+  CorvaneProcess corvane(display.name());
+  ASSERT_TRUE(corvane.waitForLine(ready)) << corvane.lines().join(QLatin1Char('\n')).toStdString();
+  const QStringList before = display.windowsOf(corvane.pid());
+  CorvaneProcess opening(QString(), {QStringLiteral("corvane://list")});
+  EXPECT_TRUE(opening.endedCleanly(opening.waitForExit()));
+  const auto list = display.waitForNewWindow(corvane.pid(), before);
+  ASSERT_TRUE(list) << "the domain list did not open";
+  // The demonstration's third row is agency.test, a secured site; its menu ends with
+  // "Remove HTTPS". The rows come in after the window shows: the click is repeated until the
+  // menu opens.
+  const QStringList withTheList = before + QStringList{*list};
+  std::optional<QString> menu;
+  for (int attempt = 0; attempt < 20 && !menu; ++attempt) {
+    ASSERT_TRUE(display.clickAt(*list, 200, 150, 3));
+    menu = display.waitForNewWindow(corvane.pid(), withTheList, 1000);
+  }
+  ASSERT_TRUE(menu) << "the row's menu did not open";
+  ASSERT_TRUE(display.typeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
+  sendSignals(corvane, 1);
+
+  EXPECT_TRUE(corvane.endedCleanly(corvane.waitForExit(endBound)));
+}
 
 // A preset that changes the version, chosen in the status menu on a virtual display with a tray:
 // the demonstration's "Legacy projects" switches from 8.2 to 7.4.

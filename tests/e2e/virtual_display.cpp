@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <utility>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,8 +115,12 @@ VirtualDisplay::VirtualDisplay(bool withTray) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-  end(trayPid);
-  end(serverPid);
+  endServer();
+}
+
+void VirtualDisplay::endServer() {
+  end(std::exchange(trayPid, -1));
+  end(std::exchange(serverPid, -1));
 }
 
 QString VirtualDisplay::run(const QString& program, const QStringList& arguments, bool* ok) const {
@@ -176,6 +181,15 @@ bool VirtualDisplay::click(const QString& window) const {
   run(QStringLiteral("xdotool"),
       {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
        QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("1")},
+      &ok);
+  return ok;
+}
+
+bool VirtualDisplay::clickAt(const QString& window, int x, int y, int button) const {
+  bool ok = false;
+  run(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
+       QString::number(x), QString::number(y), QStringLiteral("click"), QString::number(button)},
       &ok);
   return ok;
 }

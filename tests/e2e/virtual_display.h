@@ -19,6 +19,8 @@ public:
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   bool started() const { return serverPid > 0; }
+  // Ends the X server (and the tray) now, as a logout or a crash of the server would.
+  void endServer();
   // ":77".
   const QString& name() const { return display; }
 
@@ -35,6 +37,8 @@ public:
   QString sizeOf(const QString& window) const;
   // Clicks the first mouse button in the window, a few pixels in from its top left corner.
   bool click(const QString& window) const;
+  // Clicks `button` (1 the first, 3 the context menu's) at a point of the window.
+  bool clickAt(const QString& window, int x, int y, int button) const;
   // Types the keys to whatever has the keyboard now (an open menu holds it).
   bool typeKeys(const QStringList& keys) const;
   // Saves the whole screen as PNG.

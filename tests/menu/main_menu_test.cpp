@@ -1,5 +1,6 @@
 #include "main_menu_fixture.h"
 
+#include "base/jobs/orderly_quit.h"
 #include "php/php_busy_claim.h"
 #include "support/captured_log.h"
 #include "support/in_memory_shared_preferences.h"
@@ -84,6 +85,27 @@ TEST_F(MainMenuScheduling, TheTraysOwnRightClickMenuIsRenderedAsItOpens) {
   EXPECT_TRUE(menu->isMenuOpen());
   EXPECT_TRUE(renderedTitles(*menu->menu()).contains(QStringLiteral("mi_quit")));
   menu->menu()->hide();
+}
+
+// The tray opens its context menu on a right click by itself: once the quit has begun the item has
+// none, also when the first build comes only afterwards.
+TEST_F(MainMenuScheduling, OnceTheQuitHasBegunNoButtonOpensTheMenu) {
+  for (const bool builtBefore : {true, false}) {
+    SCOPED_TRACE(builtBefore ? "built before the quit" : "built after it");
+    menu = make();
+    if (builtBefore) {
+      menu->rebuildMenu();
+      drain();
+      ASSERT_NE(menu->statusItem().contextMenu(), nullptr);
+    }
+    Q_EMIT OrderlyQuit::shared().quitRequested();
+    menu->rebuildMenu();
+    drain();
+    ASSERT_NE(menu->menu(), nullptr);
+    EXPECT_EQ(menu->statusItem().contextMenu(), nullptr);
+    menu->popUpAt(QPoint(10, 10));
+    EXPECT_FALSE(menu->menu()->isVisible());
+  }
 }
 
 TEST_F(MainMenuScheduling, TheLastOfTwoRebuildsWins) {

@@ -1,5 +1,6 @@
 #include "php/global_switch.h"
 
+#include "base/settings/preferences.h"
 #include "php/php_env.h"
 #include "php/php_switcher_delegate.h"
 #include "php/php_test_environment.h"
@@ -138,6 +139,26 @@ TEST_F(GlobalSwitchTest, WithoutADelegateTheRoadRunsAndTheFlagGoesBack) {
   EXPECT_EQ(trace.all(), (QStringList{"perform 8.1 (busy)", "readInstallation (busy)",
                                       "restartWatchers (busy)"}));
   EXPECT_FALSE(php.isBusy.load());
+}
+
+// A quit that waited for the relink drops what follows it on the main thread, where the menu
+// validates the switch: the version the relink linked is recorded with it, and only when it took.
+TEST_F(GlobalSwitchTest, TheLinkedVersionIsRecordedWithTheRelinkWhenItTook) {
+  const struct {
+    const char* linkedAfterwards;
+    QVariant recorded;
+  } cases[] = {{"8.1.27", QStringLiteral("8.1")}, {"8.2.3", QVariant()}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.linkedAfterwards);
+    env.defaults->remove(PreferenceKey::lastGlobalPhpVersion);
+    env.setLinkedVersion(QString::fromUtf8(each.linkedAfterwards));
+    GlobalSwitch::Steps steps = tracedSteps();
+    steps.readActiveInstallation = nullptr;
+    EXPECT_TRUE(runInJobPumpingEvents(
+        [this, steps] { return GlobalSwitch(php, steps).switchAndWait(QStringLiteral("8.1")); }));
+    EXPECT_EQ(env.defaults->storedValues().value(PreferenceKey::lastGlobalPhpVersion),
+              each.recorded);
+  }
 }
 
 TEST_F(GlobalSwitchTest, TheStandardWatcherStepMovesTheInstalledWatcher) {

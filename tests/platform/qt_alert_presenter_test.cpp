@@ -3,6 +3,7 @@
 #include "base/alerts/active_alert_presenter.h"
 #include "base/alerts/alert.h"
 #include "base/alerts/better_alert.h"
+#include "base/jobs/orderly_quit.h"
 #include "base/text/localization.h"
 #include "platform/better_alert_dialog.h"
 
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -151,6 +154,31 @@ TEST_F(QtAlertPresenterTest, AQuitClosesTheAlertAsByItsLastButtonWithoutItsActio
               expected);
   }
   EXPECT_EQ(actions, 0);
+}
+
+// Through the process's own quit, in a process of its own (the quit, once begun, stays so): the
+// open alert is closed as by its last button, and one asked for afterwards is answered so at once,
+// without a dialog.
+TEST_F(QtAlertPresenterTest, OnceTheQuitHasBegunAnAlertIsAnsweredAtOnceAsByItsLastButton) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QTimer::singleShot(0, [] { OrderlyQuit::shared().request(QStringLiteral("test")); });
+        const int open = threeButtons().show();
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+          if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->done(stillOpen);
+          }
+        });
+        const int later = threeButtons().show();
+        const bool answered =
+            open == ModalResponse::thirdButton && later == ModalResponse::thirdButton && !shown;
+        std::fflush(nullptr);
+        std::_Exit(answered ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(QtAlertPresenterTest, AFirstButtonAloneHidesTheOthersAndAnEmptyDescription) {

@@ -21,7 +21,10 @@ void Jobs::post(std::function<void()> call) {
   MainThreadQueue::post(std::move(call));
 }
 
-bool Jobs::poolIsStopping() {
+bool Jobs::mainThreadWillNotAnswer() {
+  if (MainThreadQueue::isClosed()) {
+    return true;
+  }
   const JobPool* pool = JobPool::current();
   return pool != nullptr && pool->isStopping();
 }

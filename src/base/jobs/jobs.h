@@ -158,15 +158,16 @@ public:
 
 private:
   static void post(std::function<void()> call);
-  static bool poolIsStopping();
+  static bool mainThreadWillNotAnswer();
   static void assertNotOnMainThread();
 
   // Waits in slices so that a job waiting on a main thread that will never answer again (the
-  // process is exiting) lets go instead of holding up the pool's shutdown.
+  // process is exiting, or the event loop can no longer run) lets go instead of holding up the
+  // pool's shutdown.
   template <class T>
   static void waitForMainThread(const std::future<T>& future) {
     while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-      if (poolIsStopping()) {
+      if (mainThreadWillNotAnswer()) {
         throw std::future_error(std::future_errc::broken_promise);
       }
     }

@@ -9,6 +9,7 @@
 
 #include <exception>
 
+std::atomic<bool> MainThreadQueue::closed{false};
 std::mutex MainThreadQueue::mutex;
 std::deque<std::function<void()>> MainThreadQueue::pending;
 
@@ -16,6 +17,9 @@ void MainThreadQueue::post(std::function<void()> call) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application == nullptr) {
     Log::error(QStringLiteral("A call for the main thread was dropped: there is no application."));
+    return;
+  }
+  if (closed.load()) {
     return;
   }
   MainThreadQueue* receiver = nullptr;
@@ -61,6 +65,19 @@ void MainThreadQueue::dropPending() {
     const std::lock_guard lock(mutex);
     dropped.swap(pending);
   }
+}
+
+void MainThreadQueue::closeForGood() {
+  closed.store(true);
+  std::deque<std::function<void()>> dropped;
+  {
+    const std::lock_guard lock(mutex);
+    dropped.swap(pending);
+  }
+}
+
+bool MainThreadQueue::isClosed() {
+  return closed.load();
 }
 
 void MainThreadQueue::runNext() {

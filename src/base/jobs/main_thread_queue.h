@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -27,12 +28,19 @@ public:
   // been joined, so that what they hold goes before the application object does. Main thread.
   static void dropPending();
 
+  // From now on no call runs on the main thread: the calls waiting and those posted later are
+  // dropped, and a job waiting for one (Jobs::onMainThreadAndWait) lets go. For an end that can no
+  // longer run the event loop. Any thread.
+  static void closeForGood();
+  static bool isClosed();
+
 private:
   MainThreadQueue() = default;
   static MainThreadQueue* receiverFor(QObject* application);
 
   Q_INVOKABLE void runNext();
 
+  static std::atomic<bool> closed;
   static std::mutex mutex;
   static std::deque<std::function<void()>> pending;
 };

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <thread>
+
 namespace {
 
 constexpr std::chrono::milliseconds pollInterval{20};
@@ -54,11 +56,38 @@ void OrderlyQuit::relinkEnded() {
 
 void OrderlyQuit::request(const QString& reason) {
   assertOnMainThread("OrderlyQuit::request");
+  if (!begin(reason)) {
+    return;
+  }
+  Q_EMIT quitRequested();
+  poll = new QTimer(this);
+  poll->setInterval(pollInterval);
+  connect(poll, &QTimer::timeout, this, &OrderlyQuit::check);
+  poll->start();
+  check();
+}
+
+int OrderlyQuit::waitWithoutEventLoop(const QString& reason) {
+  assertOnMainThread("OrderlyQuit::waitWithoutEventLoop");
+  begin(reason);
+  if (poll != nullptr) {
+    poll->stop();
+  }
+  for (;;) {
+    if (const std::optional<int> unfinished = waitIsOver(Clock::now())) {
+      logEnd(*unfinished);
+      return *unfinished;
+    }
+    std::this_thread::sleep_for(pollInterval);
+  }
+}
+
+bool OrderlyQuit::begin(const QString& reason) {
   {
     const std::lock_guard lock(mutex);
     if (begun) {
       Log::info(QStringLiteral("Corvane is already quitting (") + reason + QStringLiteral(")."));
-      return;
+      return false;
     }
     begun = true;
     requestedAt = Clock::now();
@@ -70,16 +99,18 @@ void OrderlyQuit::request(const QString& reason) {
                            "and up to %2 s for other work in hand.")
                 .arg(secondsOf(bounds.relinks))
                 .arg(secondsOf(bounds.otherWork)));
-  Q_EMIT quitRequested();
-  poll = new QTimer(this);
-  poll->setInterval(pollInterval);
-  connect(poll, &QTimer::timeout, this, &OrderlyQuit::check);
-  poll->start();
-  check();
+  return true;
 }
 
 void OrderlyQuit::check() {
-  const Clock::time_point now = Clock::now();
+  if (const std::optional<int> unfinished = waitIsOver(Clock::now())) {
+    poll->stop();
+    logEnd(*unfinished);
+    endEventLoop();
+  }
+}
+
+std::optional<int> OrderlyQuit::waitIsOver(Clock::time_point now) {
   int relinking = 0;
   Clock::time_point since;
   {
@@ -89,28 +120,25 @@ void OrderlyQuit::check() {
   }
   if (relinking > 0) {
     if (now - requestedAt < bounds.relinks) {
-      return;
+      return std::nullopt;
     }
     Log::error(QStringLiteral("A switch of the PHP versions still ran after %1 s: Corvane quits "
                               "without waiting any longer.")
                    .arg(secondsOf(bounds.relinks)));
-    finish(pool.unfinishedJobs());
-    return;
+    return pool.unfinishedJobs();
   }
   const int unfinished = pool.unfinishedJobs();
   if (unfinished > 0 && now - since < bounds.otherWork) {
-    return;
+    return std::nullopt;
   }
-  finish(unfinished);
+  return unfinished;
 }
 
-void OrderlyQuit::finish(int unfinished) {
-  poll->stop();
+void OrderlyQuit::logEnd(int unfinished) {
   if (unfinished == 0) {
     Log::info(QStringLiteral("The work in hand has ended: Corvane quits."));
   } else {
     Log::warning(QStringLiteral("%1 job(s) still ran after the wait: Corvane quits without them.")
                      .arg(unfinished));
   }
-  endEventLoop();
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 class JobPool;
 class QTimer;
@@ -22,8 +23,11 @@ class QTimer;
 // included. Whoever ends the process afterwards joins the pool only when it has no unfinished
 // job left.
 //
-// request() and the signal belong to the main thread; the relink calls and hasBegun() may come
-// from any thread.
+// When the event loop cannot run any more (the display went away under it), waitWithoutEventLoop()
+// holds the main thread for the same waits instead.
+//
+// request(), waitWithoutEventLoop() and the signal belong to the main thread; the relink calls and
+// hasBegun() may come from any thread.
 class OrderlyQuit : public QObject {
   Q_OBJECT
 
@@ -46,6 +50,11 @@ public:
   void request(const QString& reason);
   bool hasBegun() const;
 
+  // Begins the quit as request() does, without the signal (the user interface can no longer be
+  // told), and blocks for the waits above, which a request already made has begun counting. The
+  // number of jobs still unfinished at the end.
+  int waitWithoutEventLoop(const QString& reason);
+
   // A relink of the PHP versions asks to begin: refused (false) once the quit has begun. Every
   // granted relink calls relinkEnded() exactly once.
   bool relinkMayBegin();
@@ -60,8 +69,12 @@ Q_SIGNALS:
 private:
   using Clock = std::chrono::steady_clock;
 
+  // False when the quit had begun already.
+  bool begin(const QString& reason);
   void check();
-  void finish(int unfinished);
+  // The number of unfinished jobs once the wait is over at `now`; nothing while it goes on.
+  std::optional<int> waitIsOver(Clock::time_point now);
+  static void logEnd(int unfinished);
 
   JobPool& pool;
   const EndEventLoop endEventLoop;

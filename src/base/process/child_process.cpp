@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/process/process_group.h"
+#include "base/process/running_children.h"
 #include "base/process/utf8_stream_decoder.h"
 #include "base/text/utf8_round_trip.h"
 
@@ -406,6 +407,15 @@ void releaseLeftovers(Child& child, pid_t group, const QString& program, millise
                        .arg(program));
 }
 
+// How the log names a child: the command line a shell was given, or the program and arguments.
+QString commandText(const QString& program, const QStringList& arguments) {
+  const qsizetype script = arguments.indexOf(QStringLiteral("-c"));
+  if (script >= 0 && script + 1 < arguments.size()) {
+    return arguments[script + 1];
+  }
+  return (QStringList{program} + arguments).join(QLatin1Char(' '));
+}
+
 // Whether the program, every argument and every extra variable reach the child as they are.
 bool survivesTheSpawn(const QString& program, const QStringList& arguments,
                       const std::vector<std::pair<QString, QString>>& environment) {
@@ -465,6 +475,7 @@ ChildProcessResult ChildProcess::run() const {
   }
 
   Child child(pid);
+  const RunningChildren::Entry running(pid, commandText(program, argumentList));
   const Deadline deadline = timeout ? Clock::now() + *timeout : noDeadline;
   OutputStream out{ShellStream::stdOut, std::move(outPipe->readEnd), &result.out, {}};
   OutputStream err{ShellStream::stdErr, std::move(errPipe->readEnd), &result.err, {}};
