@@ -93,6 +93,24 @@ QString errnoText() {
   return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// In a user namespace an owner outside it, root included, shows as the overflow user. "/" is
+// root's wherever a namespace was made (the demonstration sandbox of an ordinary user runs in
+// one), so there and only there that owner counts as root; any other folder of an owner we
+// cannot tell stays refused.
+uid_t overflowUser() {
+  QFile file(QStringLiteral("/proc/sys/kernel/overflowuid"));
+  bool read = false;
+  const uint value = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toUInt(&read) : 0;
+  return read ? static_cast<uid_t>(value) : static_cast<uid_t>(65534);
+}
+
+bool soundRoot(struct stat status) {
+  if (status.st_uid == overflowUser() && status.st_uid != UserId::current()) {
+    status.st_uid = 0;
+  }
+  return GuardedFolder::soundOnTheWay(status);
+}
+
 QString unsoundReason(const QString& where, const struct stat& status) {
   return status.st_uid != 0 && status.st_uid != UserId::current()
              ? where + QStringLiteral(" belongs to another user")
@@ -122,7 +140,7 @@ std::optional<GuardedFolder> GuardedFolder::open(const QString& path, bool makeL
     return std::nullopt;
   }
   trail.enter(root, {});
-  if (!soundOnTheWay(status)) {
+  if (!soundRoot(status)) {
     fault = unsoundReason(trail.path(), status);
     return std::nullopt;
   }

@@ -5,10 +5,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -171,6 +177,57 @@ TEST_F(GuardedFolderTest, MakesOnlyTheLastFolderWhenItIsMissing) {
   EXPECT_EQ(opened->status().st_ino, inodeOf(made));
   EXPECT_FALSE(GuardedFolder::open(scratch.filePath(QStringLiteral("none/made")), true, fault));
   EXPECT_FALSE(QFile::exists(scratch.filePath(QStringLiteral("none"))));
+}
+
+// What a child in a user namespace of its own found: "/" shows there as the overflow user's.
+enum class InANamespace {
+  rootOpens = 0,
+  rootRefused = 1,
+  strangersFolderOpens = 2,
+  noNamespace = 77
+};
+
+InANamespace openedInAUserNamespace() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Root stays root in a namespace it maps itself into: the child becomes somebody else first.
+    const gid_t noGroups[1] = {};
+    if (::geteuid() == 0 &&
+        (::setgroups(0, noGroups) != 0 || ::setgid(65533) != 0 || ::setuid(65533) != 0)) {
+      ::_exit(static_cast<int>(InANamespace::noNamespace));
+    }
+    ::prctl(PR_SET_DUMPABLE, 1);  // a change of user hands /proc/self to root otherwise
+    const uid_t outside = ::geteuid();
+    if (::unshare(CLONE_NEWUSER) != 0) {
+      ::_exit(static_cast<int>(InANamespace::noNamespace));
+    }
+    const std::string map = "0 " + std::to_string(outside) + " 1\n";
+    const int fd = ::open("/proc/self/uid_map", O_WRONLY);
+    if (fd < 0 || ::write(fd, map.data(), map.size()) != static_cast<ssize_t>(map.size())) {
+      ::_exit(static_cast<int>(InANamespace::noNamespace));
+    }
+    ::close(fd);
+    QString fault;
+    if (!GuardedFolder::open(QStringLiteral("/"), false, fault)) {
+      ::_exit(static_cast<int>(InANamespace::rootRefused));
+    }
+    // Root's /tmp shows as the overflow user's too; below "/" that owner is never taken for root.
+    ::_exit(static_cast<int>(GuardedFolder::open(QStringLiteral("/tmp"), false, fault)
+                                 ? InANamespace::strangersFolderOpens
+                                 : InANamespace::rootOpens));
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  return static_cast<InANamespace>(WEXITSTATUS(status));
+}
+
+TEST(GuardedFolderInAUserNamespace, TheRootOfTheWayCountsAsRootsThereAndNoFolderBelowIt) {
+  const InANamespace found = openedInAUserNamespace();
+  if (found == InANamespace::noNamespace) {
+    GTEST_SKIP() << "this machine makes no user namespaces";
+  }
+  EXPECT_EQ(found, InANamespace::rootOpens);
 }
 
 }  // namespace
