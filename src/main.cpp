@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   // application starts; nothing waits for the one before the start-up's checks have passed, or
   // for the other before the first shell command.
   PhpEnv::readInBackground();
-  Jobs::run([] { ActiveShell::shared(); });
+  Jobs::detach([] { ActiveShell::shared(); });
 
   return runApplication(*display, instance, role, urls);
 }

@@ -9,7 +9,7 @@ Application::Application(QString name, AppType type) : nameValue(std::move(name)
 }
 
 void Application::openDirectoryWithFile(const QString& path) const {
-  Jobs::run([launcher = ActiveApplicationLauncher::shared(), name = nameValue, path] {
+  Jobs::detach([launcher = ActiveApplicationLauncher::shared(), name = nameValue, path] {
     launcher->open(name, path);
   });
 }

@@ -24,7 +24,7 @@ void evaluateWarnings(std::function<void(QList<WarningContent>)> done) {
                                    QObject::disconnect(*connection);
                                    done(doctorWarnings());
                                  });
-  Jobs::run([] { WarningManager::shared().checkForWarnings(); });
+  Jobs::detach([] { WarningManager::shared().checkForWarnings(); });
 }
 
 }  // namespace

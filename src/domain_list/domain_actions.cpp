@@ -103,7 +103,7 @@ void DomainActions::runShellForSelectedSite(const std::function<QString(const QS
     return;
   }
   const QString line = command(shellQuote(site->absolutePath));
-  Jobs::run([line] { ActiveShell::shared()->runQuietly(line); });
+  Jobs::detach([line] { ActiveShell::shared()->runQuietly(line); });
 }
 
 void DomainActions::openInFinder() {

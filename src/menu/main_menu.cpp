@@ -161,11 +161,11 @@ void MainMenu::applyIcon(const StatusIconState& state) {
 }
 
 void MainMenu::restartPhpFpm() {
-  Jobs::run([actions = ActiveMenuServiceActions::shared()] { actions->restartPhpFpm(); });
+  Jobs::detach([actions = ActiveMenuServiceActions::shared()] { actions->restartPhpFpm(); });
 }
 
 void MainMenu::restartNginx() {
-  Jobs::run([actions = ActiveMenuServiceActions::shared()] { actions->restartNginx(); });
+  Jobs::detach([actions = ActiveMenuServiceActions::shared()] { actions->restartNginx(); });
 }
 
 void MainMenu::replaceActiveInstallation() {
@@ -176,7 +176,7 @@ void MainMenu::replaceActiveInstallation() {
 
 void MainMenu::reloadServicesInBackground() const {
   if (seams.reloadServicesStatus) {
-    Jobs::run(seams.reloadServicesStatus);
+    Jobs::detach(seams.reloadServicesStatus);
   }
 }
 

@@ -61,7 +61,7 @@ MainMenuSeams MainMenuSeams::applicationDefaults() {
   seams.openWarnings = [] { ActiveWindows::shared()->showWarnings(); };
   seams.showOnboarding = [] { ActiveWindows::shared()->showOnboarding(); };
   seams.checkForUpdates = [] {
-    Jobs::run([] { AppUpdateChecker().checkIfNewerVersionIsAvailable(false); });
+    Jobs::detach([] { AppUpdateChecker().checkIfNewerVersionIsAvailable(false); });
   };
   seams.reloadDomainData = &reloadDomainsAfterSwitch;
   seams.quit = [] { OrderlyQuit::shared().request(QStringLiteral("quit chosen")); };

@@ -147,7 +147,7 @@ void StartupSequence::onEnvironmentPass() {
   checkPhpAliasConflict();
   onMain(refreshMenu);
   onMain(checkPhpFpm);
-  Jobs::run(services.checkForWarnings);
+  Jobs::detach(services.checkForWarnings);
   onMain([this] {
     Log::info(QStringLiteral("Setting up watchers..."));
     services.updatePhpConfigWatcher(false);

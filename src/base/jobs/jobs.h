@@ -32,25 +32,33 @@
 
 class Jobs {
 public:
-  // Runs `work` on the shared pool. The future holds its result or the exception it threw. Most
-  // callers drop the future, so a failure is also logged as the guarded form below logs it by
-  // default.
+  // Runs `work` on the shared pool. The future holds its result or the exception it threw, for a
+  // caller that waits for it and deals with that; work that nobody waits for goes to `detach`.
   template <class Work>
-  static auto run(Work work, JobPriority priority = JobPriority::utility)
+  [[nodiscard]] static auto run(Work work, JobPriority priority = JobPriority::utility)
       -> std::future<std::invoke_result_t<Work&>> {
     using Result = std::invoke_result_t<Work&>;
-    auto task = std::make_shared<std::packaged_task<Result()>>(
-        [work = std::move(work)]() mutable -> Result {
-          try {
-            return work();
-          } catch (...) {
-            JobFailure().deal(std::current_exception(), false);
-            throw;
-          }
-        });
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
     auto future = task->get_future();
     JobPool::shared().submit([task] { (*task)(); }, priority);
     return future;
+  }
+
+  // Runs `work` on the shared pool with nobody waiting for it: what it returns is dropped, and a
+  // failure is logged as the guarded form below logs one by default.
+  template <class Work>
+  static void detach(Work work, JobPriority priority = JobPriority::utility) {
+    // Shared, so that move-only work fits the pool's copyable task.
+    auto job = std::make_shared<Work>(std::move(work));
+    JobPool::shared().submit(
+        [job] {
+          try {
+            (*job)();
+          } catch (...) {
+            JobFailure().deal(std::current_exception(), false);
+          }
+        },
+        priority);
   }
 
   // Runs `work` on the shared pool, then `thenOnMain` on the main thread with its JobOutcome,

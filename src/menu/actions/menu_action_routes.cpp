@@ -37,7 +37,7 @@ Handler calling(const std::function<void()>& seam) {
 
 Handler inBackground(void (MenuServiceActions::*chore)()) {
   return [chore](const MenuPayload&) {
-    Jobs::run([chore, service = actions()] { (service.get()->*chore)(); });
+    Jobs::detach([chore, service = actions()] { (service.get()->*chore)(); });
   };
 }
 

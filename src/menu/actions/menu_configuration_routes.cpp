@@ -88,7 +88,7 @@ void toggleExtension(const MenuPayload& payload) {
   const std::shared_ptr<PhpExtension> extension = chosen ? chosen->extension : nullptr;
   const bool restart =
       Preferences::shared().isEnabled(PreferenceName::autoServiceRestartAfterExtensionToggle);
-  Jobs::run([extension, restart, service = ActiveMenuServiceActions::shared()] {
+  Jobs::detach([extension, restart, service = ActiveMenuServiceActions::shared()] {
     if (extension) {
       extension->toggle();
     }
@@ -104,7 +104,7 @@ void togglePreset(const MenuPayload& payload, const PresetApplication& apply) {
     Log::warning(QStringLiteral("A preset entry was chosen that carries no preset."));
     return;
   }
-  Jobs::run([apply, preset = chosen->preset] { apply(preset); });
+  Jobs::detach([apply, preset = chosen->preset] { apply(preset); });
 }
 
 QString revertText(const Preset& revert) {

@@ -62,7 +62,7 @@ bool MenuSwitchFlow::startSwitch(const QString& version) {
   menu->setBusyImage();
   menu->rebuildMenu();
   php.setDelegate(switchDelegate);
-  Jobs::run([road, version,
+  Jobs::detach([road, version,
              claim = std::move(claim)]() mutable { road.switchAndWait(version, std::move(claim)); },
             JobPriority::userInitiated);
   return true;

@@ -239,13 +239,13 @@ TEST(JobsTest, TheContinuationAndTheReceiverEndOnTheMainThread) {
        }},
       {"a call posted by a job",
        [](std::atomic<int>& offMain, QEventLoop& loop) {
-         Jobs::run([&offMain, &loop] {
+         Jobs::detach([&offMain, &loop] {
            Jobs::onMainThread([kept = EndsWhere(offMain), &loop] { loop.quit(); });
          });
        }},
       {"a call posted by a job for a shared receiver",
        [](std::atomic<int>& offMain, QEventLoop& loop) {
-         Jobs::run([&offMain, &loop] {
+         Jobs::detach([&offMain, &loop] {
            Jobs::onMainThread(std::make_shared<EndsWhere>(offMain), [&loop] { loop.quit(); });
          });
        }},
@@ -330,7 +330,9 @@ TEST(JobsTest, AFailureIsLoggedOnceUnlessTheContinuationHandlesIt) {
 
 // Most callers of the plain form drop its future, so a failure must not end there unseen; one
 // that keeps the future still finds it there.
-TEST(JobsTest, AFailureOfAPlainJobIsLoggedOnceAndStaysInItsFuture) {
+// Work nobody waits for has its failure logged; work whose future is kept leaves it to the one
+// who waits, so that no failure is told twice.
+TEST(JobsTest, ADetachedJobsFailureIsLoggedOnceAndAWaitedJobsIsLeftInItsFuture) {
   const struct {
     const char* name;
     std::function<void()> work;
@@ -341,21 +343,36 @@ TEST(JobsTest, AFailureOfAPlainJobIsLoggedOnceAndStaysInItsFuture) {
       {"without a reason", [] { throw 42; }, "A call on the main thread failed."},
       {"no failure", [] {}, nullptr},
   };
+  const auto poolIsIdle = [] {
+    for (int waited = 0; waited < 1000 && JobPool::shared().unfinishedJobs() > 0; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return JobPool::shared().unfinishedJobs() == 0;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CapturedLog log(Log::Verbosity::error);
+    CapturedLog detachedLog(Log::Verbosity::error);
+    Jobs::detach(c.work);
+    ASSERT_TRUE(poolIsIdle());
+    const std::string detached = detachedLog.text();
+    if (c.logged == nullptr) {
+      EXPECT_TRUE(detached.empty()) << detached;
+    } else {
+      const std::size_t first = detached.find(c.logged);
+      EXPECT_NE(first, std::string::npos) << detached;
+      EXPECT_EQ(detached.find(c.logged, first + 1), std::string::npos) << detached;
+    }
+
+    CapturedLog waitedLog(Log::Verbosity::error);
     auto done = Jobs::run(c.work);
     ASSERT_TRUE(pumpEventsUntilReady(done));
-    const std::string text = log.text();
     if (c.logged == nullptr) {
       EXPECT_NO_THROW(done.get());
-      EXPECT_TRUE(text.empty()) << text;
-      continue;
+    } else {
+      EXPECT_ANY_THROW(done.get());
     }
-    EXPECT_ANY_THROW(done.get());
-    const std::size_t first = text.find(c.logged);
-    EXPECT_NE(first, std::string::npos) << text;
-    EXPECT_EQ(text.find(c.logged, first + 1), std::string::npos) << text;
+    const std::string waited = waitedLog.text();
+    EXPECT_TRUE(waited.empty()) << waited;
   }
 }
 
