@@ -62,9 +62,11 @@ bool MenuSwitchFlow::startSwitch(const QString& version) {
   menu->setBusyImage();
   menu->rebuildMenu();
   php.setDelegate(switchDelegate);
-  Jobs::detach([road, version,
-             claim = std::move(claim)]() mutable { road.switchAndWait(version, std::move(claim)); },
-            JobPriority::userInitiated);
+  Jobs::detach(
+      [road, version, claim = std::move(claim)]() mutable {
+        road.switchAndWait(version, std::move(claim));
+      },
+      JobPriority::userInitiated);
   return true;
 }
 
