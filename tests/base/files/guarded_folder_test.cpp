@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -184,6 +185,12 @@ enum class InANamespace {
   rootOpens = 0,
   rootRefused = 1,
   strangersFolderOpens = 2,
+  // The steps before the check that can fail: only the last says what the machine lacks.
+  notAnotherUser = 71,
+  cannotMap = 72,
+  // A process of more than one thread makes no user namespace, and the race detector's runtime
+  // keeps a thread of its own even in a forked child.
+  moreThanOneThread = 76,
   noNamespace = 77
 };
 
@@ -194,17 +201,18 @@ InANamespace openedInAUserNamespace() {
     const gid_t noGroups[1] = {};
     if (::geteuid() == 0 &&
         (::setgroups(0, noGroups) != 0 || ::setgid(65533) != 0 || ::setuid(65533) != 0)) {
-      ::_exit(static_cast<int>(InANamespace::noNamespace));
+      ::_exit(static_cast<int>(InANamespace::notAnotherUser));
     }
     ::prctl(PR_SET_DUMPABLE, 1);  // a change of user hands /proc/self to root otherwise
     const uid_t outside = ::geteuid();
     if (::unshare(CLONE_NEWUSER) != 0) {
-      ::_exit(static_cast<int>(InANamespace::noNamespace));
+      ::_exit(static_cast<int>(errno == EINVAL ? InANamespace::moreThanOneThread
+                                               : InANamespace::noNamespace));
     }
     const std::string map = "0 " + std::to_string(outside) + " 1\n";
     const int fd = ::open("/proc/self/uid_map", O_WRONLY);
     if (fd < 0 || ::write(fd, map.data(), map.size()) != static_cast<ssize_t>(map.size())) {
-      ::_exit(static_cast<int>(InANamespace::noNamespace));
+      ::_exit(static_cast<int>(InANamespace::cannotMap));
     }
     ::close(fd);
     QString fault;
@@ -226,6 +234,9 @@ TEST(GuardedFolderInAUserNamespace, TheRootOfTheWayCountsAsRootsThereAndNoFolder
   const InANamespace found = openedInAUserNamespace();
   if (found == InANamespace::noNamespace) {
     GTEST_SKIP() << "this machine makes no user namespaces";
+  }
+  if (found == InANamespace::moreThanOneThread) {
+    GTEST_SKIP() << "this build's runtime keeps a thread of its own in a forked child";
   }
   EXPECT_EQ(found, InANamespace::rootOpens);
 }
