@@ -45,7 +45,8 @@ public:
   }
 
   // Runs `work` on the shared pool with nobody waiting for it: what it returns is dropped, and a
-  // failure is logged as the guarded form below logs one by default.
+  // failure is logged as the guarded form below logs one by default. Work let go because the
+  // main thread will not answer any more (Corvane is ending) has not failed: it says nothing.
   template <class Work>
   static void detach(Work work, JobPriority priority = JobPriority::utility) {
     // Shared, so that move-only work fits the pool's copyable task.
@@ -55,7 +56,9 @@ public:
           try {
             (*job)();
           } catch (...) {
-            JobFailure().deal(std::current_exception(), false);
+            if (!mainThreadWillNotAnswer()) {
+              JobFailure().deal(std::current_exception(), false);
+            }
           }
         },
         priority);

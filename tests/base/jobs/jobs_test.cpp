@@ -1,4 +1,5 @@
 #include "base/jobs/jobs.h"
+#include "base/jobs/main_thread_queue.h"
 
 #include "support/captured_log.h"
 #include "support/gate.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -374,6 +376,32 @@ TEST(JobsTest, ADetachedJobsFailureIsLoggedOnceAndAWaitedJobsIsLeftInItsFuture) 
     const std::string waited = waitedLog.text();
     EXPECT_TRUE(waited.empty()) << waited;
   }
+}
+
+// Once the main thread will never answer again (the display is gone), a detached job that waits
+// for it lets go without a failure line: nothing went wrong but the end. In a process of its own,
+// since the main thread's queue stays closed.
+TEST(JobsDeathTest, ADetachedJobLetGoByAMainThreadThatWillNotAnswerLogsNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CapturedLog log(Log::Verbosity::error);
+        MainThreadQueue::closeForGood();
+        std::atomic<bool> letGo = false;
+        Jobs::detach([&letGo] {
+          const struct Mark {
+            std::atomic<bool>& set;
+            ~Mark() { set = true; }
+          } mark{letGo};
+          Jobs::onMainThreadAndWait([] {});
+        });
+        for (int waited = 0; waited < 1000 && JobPool::shared().unfinishedJobs() > 0; ++waited) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const bool quiet = letGo && JobPool::shared().unfinishedJobs() == 0 && log.text().empty();
+        std::_Exit(quiet ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(JobsTest, OnMainThreadRunsThereInPostingOrderAndReturnsAtOnce) {
