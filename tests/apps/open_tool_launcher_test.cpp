@@ -1,6 +1,5 @@
 #include "apps/open_tool_launcher.h"
 
-#include "../valet/valet_test_files.h"
 #include "apps/active_application_launcher.h"
 #include "apps/application.h"
 #include "apps/platform_application_launcher.h"
@@ -9,6 +8,7 @@
 #include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
 #include "support/process_watch.h"
+#include "valet/valet_test_files.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
