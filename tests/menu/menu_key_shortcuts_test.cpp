@@ -1,8 +1,9 @@
 #include "windows/menu_key_shortcuts.h"
+
+#include "menu/menu_outline.h"
 #include "menu/menu_renderer.h"
+#include "menu/menu_states.h"
 #include "menu/status_menu.h"
-#include "menu_outline.h"
-#include "menu_states.h"
 
 #include <QAction>
 #include <QApplication>
