@@ -12,13 +12,12 @@
 #include "php/preset_helper.h"
 #include "php/preset_texts.h"
 #include "support/captured_log.h"
+#include "support/recorded_events.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_notification_poster.h"
 #include "support/recording_shell.h"
 #include "support/recording_url_opener.h"
 #include "support/recording_windows.h"
-
-#include <mutex>
 
 namespace {
 
@@ -53,14 +52,8 @@ protected:
 
   void TearDown() override { PresetHelper::setRollbackPreset(std::nullopt); }
 
-  void record(const QString& event) {
-    const std::lock_guard lock(mutex);
-    events << event;
-  }
-  QStringList recorded() const {
-    const std::lock_guard lock(mutex);
-    return events;
-  }
+  void record(const QString& event) { events.add(event); }
+  QStringList recorded() const { return events.all(); }
 
   void perform(MenuAction action, const MenuPayload& payload = {}) {
     menu->dispatcher().perform(action, payload);
@@ -82,8 +75,7 @@ protected:
     return {};
   }
 
-  mutable std::mutex mutex;
-  QStringList events;
+  RecordedEvents events;
   std::shared_ptr<RecordingAlertPresenter> alerts = std::make_shared<RecordingAlertPresenter>();
   ActiveAlertPresenter::Override alertGuard{alerts};
   std::shared_ptr<RecordingNotificationPoster> poster =

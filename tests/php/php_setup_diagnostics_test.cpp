@@ -7,6 +7,7 @@
 #include "support/captured_log.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
+#include "support/recorded_events.h"
 #include "support/recording_alert_presenter.h"
 
 #include <gmock/gmock.h>
@@ -214,10 +215,7 @@ public:
     }
   }
 
-  QStringList steps() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
+  QStringList steps() const { return recorded.all(); }
   // The repair steps of one version, in the order they ran.
   QStringList stepsOf(const QString& version) const {
     QStringList result;
@@ -234,14 +232,10 @@ public:
   std::function<void(const QString&)> onStart;
 
 private:
-  void record(const QString& step) const {
-    const std::lock_guard lock(mutex);
-    recorded.append(step);
-  }
+  void record(const QString& step) const { recorded.add(step); }
 
   QStringList isolated;
-  mutable std::mutex mutex;
-  mutable QStringList recorded;
+  mutable RecordedEvents recorded;
 };
 
 class PoolRepairTest : public testing::Test {
