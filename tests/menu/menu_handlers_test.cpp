@@ -399,19 +399,33 @@ TEST_P(PermissionRepair, IsConfirmedRunAndReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, PermissionRepair,
-    testing::Values(PermissionCase{"cancelled", Role::secondary, std::nullopt, false, nullptr},
-                    PermissionCase{"done", Role::primary, std::nullopt, true,
-                                   "alert.fix_homebrew_permissions_done.title"},
-                    PermissionCase{
-                        "promptRefused", Role::primary,
-                        HomebrewPermissionError::Kind::applescriptNilError, true,
-                        "alert.errors.homebrew_permissions.applescript_returned_nil.title"},
-                    PermissionCase{"aCommandFailed", Role::primary,
-                                   HomebrewPermissionError::Kind::commandFailed, true,
-                                   "alert.errors.homebrew_permissions.command_failed.title"},
-                    PermissionCase{"noElevationTool", Role::primary,
-                                   HomebrewPermissionError::Kind::elevationToolMissing, true,
-                                   "alert.errors.homebrew_permissions.pkexec_missing.title"}),
+    testing::Values(
+        PermissionCase{.name = "cancelled",
+                       .answer = Role::secondary,
+                       .failure = std::nullopt,
+                       .runs = false,
+                       .closingAlert = nullptr},
+        PermissionCase{.name = "done",
+                       .answer = Role::primary,
+                       .failure = std::nullopt,
+                       .runs = true,
+                       .closingAlert = "alert.fix_homebrew_permissions_done.title"},
+        PermissionCase{
+            .name = "promptRefused",
+            .answer = Role::primary,
+            .failure = HomebrewPermissionError::Kind::applescriptNilError,
+            .runs = true,
+            .closingAlert = "alert.errors.homebrew_permissions.applescript_returned_nil.title"},
+        PermissionCase{.name = "aCommandFailed",
+                       .answer = Role::primary,
+                       .failure = HomebrewPermissionError::Kind::commandFailed,
+                       .runs = true,
+                       .closingAlert = "alert.errors.homebrew_permissions.command_failed.title"},
+        PermissionCase{.name = "noElevationTool",
+                       .answer = Role::primary,
+                       .failure = HomebrewPermissionError::Kind::elevationToolMissing,
+                       .runs = true,
+                       .closingAlert = "alert.errors.homebrew_permissions.pkexec_missing.title"}),
     [](const testing::TestParamInfo<PermissionCase>& info) {
       return std::string(info.param.name);
     });
