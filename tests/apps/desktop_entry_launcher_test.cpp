@@ -4,12 +4,12 @@
 #include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
 
-#include "../valet/valet_test_files.h"
 #include "apps/active_application_launcher.h"
 #include "apps/application.h"
 #include "apps/platform_application_launcher.h"
 #include "support/pump_events.h"
 #include "support/scoped_environment_variable.h"
+#include "valet/valet_test_files.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>

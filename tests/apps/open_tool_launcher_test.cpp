@@ -1,6 +1,5 @@
 #include "apps/open_tool_launcher.h"
 
-#include "../valet/valet_test_files.h"
 #include "apps/active_application_launcher.h"
 #include "apps/application.h"
 #include "apps/platform_application_launcher.h"
@@ -9,13 +8,14 @@
 #include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
 #include "support/process_watch.h"
+#include "support/recorded_events.h"
+#include "valet/valet_test_files.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -36,18 +36,11 @@ public:
     record(command);
     TestableShell::runQuietly(command);
   }
-  QStringList commands() const {
-    const std::lock_guard lock(mutex);
-    return lines;
-  }
+  QStringList commands() const { return lines.all(); }
 
 private:
-  void record(const QString& command) {
-    const std::lock_guard lock(mutex);
-    lines.append(command);
-  }
-  mutable std::mutex mutex;
-  QStringList lines;
+  void record(const QString& command) { lines.add(command); }
+  RecordedEvents lines;
 };
 
 BatchFakeShellOutput answer(const QString& out, const QString& err) {

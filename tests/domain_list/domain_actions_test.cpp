@@ -12,6 +12,7 @@
 #include "php/php_installation.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
+#include "support/recorded_events.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_notification_poster.h"
 #include "support/recording_shell.h"
@@ -59,10 +60,7 @@ class RecordingInteractor : public ValetInteractor {
 public:
   explicit RecordingInteractor(DomainList::Domains& domains) : domains(domains) {}
 
-  QStringList calls() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
+  QStringList calls() const { return recorded.all(); }
   bool failToggle = false;
   bool isolationWorks = false;
 
@@ -119,13 +117,9 @@ private:
     });
     return changed;
   }
-  void record(const QString& call) {
-    const std::lock_guard lock(mutex);
-    recorded.append(call);
-  }
+  void record(const QString& call) { recorded.add(call); }
   DomainList::Domains& domains;
-  mutable std::mutex mutex;
-  QStringList recorded;
+  RecordedEvents recorded;
 };
 
 struct ActionsFixture : testing::Test {
@@ -306,18 +300,11 @@ TEST_F(ActionsFixture, TheFolderPickerOpensInTheHomeFolder) {
 class RecordingLauncher : public ApplicationLauncher {
 public:
   bool isInstalled(const QString&, std::chrono::milliseconds) override { return true; }
-  void open(const QString& name, const QString& path) override {
-    const std::lock_guard lock(mutex);
-    opened.append(name + " on " + path);
-  }
-  QStringList recorded() const {
-    const std::lock_guard lock(mutex);
-    return opened;
-  }
+  void open(const QString& name, const QString& path) override { opened.add(name + " on " + path); }
+  QStringList recorded() const { return opened.all(); }
 
 private:
-  mutable std::mutex mutex;
-  QStringList opened;
+  RecordedEvents opened;
 };
 
 TEST_F(ActionsFixture, TheNotificationSaysWhatTheToggleDid) {

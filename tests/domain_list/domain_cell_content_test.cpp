@@ -39,12 +39,24 @@ TEST(DomainCellContentTest, DriverAndPhpTextsFollowWhatIsKnown) {
     QString expectedPhp;
   };
   const Case cases[] = {
-      {"laravel without the framework", QStringLiteral("Laravel"), false, QStringLiteral("8.2"),
-       QStringLiteral("Laravel"), QStringLiteral("PHP 8.2")},
-      {"exact driver comparison", QStringLiteral("laravel"), true, QStringLiteral("8.2"),
-       QStringLiteral("laravel"), QStringLiteral("PHP 8.2")},
-      {"no type detected", std::nullopt, false, QStringLiteral("???"),
-       localized("driver.not_detected"), QStringLiteral("Any PHP")},
+      {.name = "laravel without the framework",
+       .driver = QStringLiteral("Laravel"),
+       .laravelFramework = false,
+       .constraint = QStringLiteral("8.2"),
+       .expectedDriver = QStringLiteral("Laravel"),
+       .expectedPhp = QStringLiteral("PHP 8.2")},
+      {.name = "exact driver comparison",
+       .driver = QStringLiteral("laravel"),
+       .laravelFramework = true,
+       .constraint = QStringLiteral("8.2"),
+       .expectedDriver = QStringLiteral("laravel"),
+       .expectedPhp = QStringLiteral("PHP 8.2")},
+      {.name = "no type detected",
+       .driver = std::nullopt,
+       .laravelFramework = false,
+       .constraint = QStringLiteral("???"),
+       .expectedDriver = localized("driver.not_detected"),
+       .expectedPhp = QStringLiteral("Any PHP")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

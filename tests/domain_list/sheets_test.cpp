@@ -9,6 +9,7 @@
 #include "base/text/localization.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
+#include "support/recorded_events.h"
 #include "support/recording_alert_presenter.h"
 #include "valet/valet_interactor.h"
 
@@ -26,17 +27,12 @@ namespace {
 class LinkRecorder : public ValetInteractor {
 public:
   void linkFolder(const QString& path, const QString& name) override {
-    const std::lock_guard lock(mutex);
-    links.append(path + " as " + name);
+    links.add(path + " as " + name);
   }
-  QStringList recorded() const {
-    const std::lock_guard lock(mutex);
-    return links;
-  }
+  QStringList recorded() const { return links.all(); }
 
 private:
-  mutable std::mutex mutex;
-  QStringList links;
+  RecordedEvents links;
 };
 
 void savePicture(QWidget& widget, const char* name) {

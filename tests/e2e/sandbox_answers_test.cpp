@@ -87,13 +87,22 @@ TEST_P(ComposerAnswerTest, TheGlobalUpdateRunsThroughTheRealShellAndEndsAsSwitch
 
 INSTANTIATE_TEST_SUITE_P(
     Switch, ComposerAnswerTest,
-    testing::Values(ComposerCase{"works", false, ComposerUpdateResult::Outcome::succeeded, 0,
-                                 "Generating autoload files"},
-                    ComposerCase{"fails", true, ComposerUpdateResult::Outcome::exitedWithError, 2,
-                                 "could not be resolved to an installable set of packages"},
-                    ComposerCase{"failsOnAnotherLinkedVersion", true,
-                                 ComposerUpdateResult::Outcome::exitedWithError, 2,
-                                 "could not be resolved to an installable set of packages", "8.0"}),
+    testing::Values(ComposerCase{.name = "works",
+                                 .fails = false,
+                                 .outcome = ComposerUpdateResult::Outcome::succeeded,
+                                 .exitCode = 0,
+                                 .said = "Generating autoload files"},
+                    ComposerCase{.name = "fails",
+                                 .fails = true,
+                                 .outcome = ComposerUpdateResult::Outcome::exitedWithError,
+                                 .exitCode = 2,
+                                 .said = "could not be resolved to an installable set of packages"},
+                    ComposerCase{.name = "failsOnAnotherLinkedVersion",
+                                 .fails = true,
+                                 .outcome = ComposerUpdateResult::Outcome::exitedWithError,
+                                 .exitCode = 2,
+                                 .said = "could not be resolved to an installable set of packages",
+                                 .linked = "8.0"}),
     [](const testing::TestParamInfo<ComposerCase>& info) { return std::string(info.param.name); });
 
 QString thisRelease() {

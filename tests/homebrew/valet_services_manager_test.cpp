@@ -148,21 +148,23 @@ TEST_F(ValetServicesManagerTest, AnUnreadableAnswerLeavesItsFormulaeMissingWithO
     const char* logged;
   };
   const Case cases[] = {
-      {"the sudo query prints no JSON",
-       "not_json.txt",
-       "plain_info.json",
-       {Status::missing, Status::missing, Status::missing, Status::active, Status::missing,
-        Status::active},
-       "[W] Homebrew's services information (asked with sudo) could not be decoded, so its "
-       "services read as missing: Not valid JSON"},
+      {.what = "the sudo query prints no JSON",
+       .sudo = "not_json.txt",
+       .plain = "plain_info.json",
+       .expected = {Status::missing, Status::missing, Status::missing, Status::active,
+                    Status::missing, Status::active},
+       .logged =
+           "[W] Homebrew's services information (asked with sudo) could not be decoded, so its "
+           "services read as missing: Not valid JSON"},
       // The good first element of the plain answer is not kept either.
-      {"the plain answer has one bad element",
-       "sudo_info.json",
-       "second_lacks_loaded.json",
-       {Status::active, Status::inactive, Status::error, Status::missing, Status::missing,
-        Status::missing},
-       "[W] Homebrew's services information (asked without sudo) could not be decoded, so its "
-       "services read as missing: [1].loaded: The required member is missing.\n"},
+      {.what = "the plain answer has one bad element",
+       .sudo = "sudo_info.json",
+       .plain = "second_lacks_loaded.json",
+       .expected = {Status::active, Status::inactive, Status::error, Status::missing,
+                    Status::missing, Status::missing},
+       .logged =
+           "[W] Homebrew's services information (asked without sudo) could not be decoded, so its "
+           "services read as missing: [1].loaded: The required member is missing.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "homebrew/services_manager.h"
+#include "support/recorded_events.h"
 
 #include <QStringList>
-
-#include <mutex>
 
 // Doubles of the menu views' tests, kept apart from those of other menu tests.
 namespace menu_views {
@@ -33,19 +32,12 @@ public:
   }
 
   void reloadServicesStatus() override {}
-  void toggleService(const QString& name) override {
-    const std::lock_guard lock(mutex);
-    toggled << name;
-  }
+  void toggleService(const QString& name) override { toggled.add(name); }
 
-  QStringList toggledNames() const {
-    const std::lock_guard lock(mutex);
-    return toggled;
-  }
+  QStringList toggledNames() const { return toggled.all(); }
 
 private:
-  mutable std::mutex mutex;
-  QStringList toggled;
+  RecordedEvents toggled;
 };
 
 }  // namespace menu_views

@@ -11,6 +11,7 @@
 #include "platform/homebrew_permission_error.h"
 #include "support/in_memory_shared_preferences.h"
 #include "support/pump_events.h"
+#include "support/recorded_events.h"
 
 #include "base/settings/preferences.h"
 
@@ -20,7 +21,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 // Service and folder chores that only record, in order, from any thread.
 class RecordingServiceActions : public MenuServiceActions {
@@ -46,21 +46,14 @@ public:
   void revealFile(const QString& path) override { record(QStringLiteral("revealFile ") + path); }
   void openUrl(const QUrl& url) override { record(QStringLiteral("openUrl ") + url.toString()); }
 
-  QStringList calls() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
+  QStringList calls() const { return recorded.all(); }
 
   // How the permission repair ends; nothing is success.
   std::optional<HomebrewPermissionError::Kind> permissionFailure;
 
 private:
-  void record(const QString& call) {
-    const std::lock_guard lock(mutex);
-    recorded << call;
-  }
-  mutable std::mutex mutex;
-  QStringList recorded;
+  void record(const QString& call) { recorded.add(call); }
+  RecordedEvents recorded;
 };
 
 // A controller over PHP 8.1.27 in memory, with every seam recording what it was asked.

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <stdexcept>
+
 namespace {
 
 class MainMenuScheduling : public MainMenuTest {
@@ -315,6 +317,169 @@ TEST_F(MainMenuScheduling, TheStateIsTakenFromTheEnvironmentAndTheSettings) {
   EXPECT_FALSE(state.busy);
   const PhpBusyClaim reload(*php, PhpBusyClaim::Kind::holdsBusy);
   EXPECT_TRUE(menu->currentState().busy);
+}
+
+}  // namespace
+
+namespace {
+
+using Behaviour = MainMenu::AsyncBehaviour;
+
+// Records the three scheduling calls a job makes, in the order it makes them.
+class RecordingMenu : public MainMenu {
+public:
+  using MainMenu::MainMenu;
+  QStringList* steps = nullptr;
+  void setBusyImage() override { *steps << QStringLiteral("setBusyImage"); }
+  void refreshIcon() override { *steps << QStringLiteral("refreshIcon"); }
+  void rebuildMenu() override { *steps << QStringLiteral("rebuildMenu"); }
+};
+
+struct AsyncCase {
+  const char* name;
+  MainMenu::AsyncBehaviours behaviours;
+  bool workFails;
+  QStringList expected;
+  int serviceReloads;
+};
+
+void PrintTo(const AsyncCase& asyncCase, std::ostream* out) {
+  *out << asyncCase.name;
+}
+
+class BackgroundMenuJob : public MainMenuTest, public testing::WithParamInterface<AsyncCase> {
+protected:
+  void SetUp() override {
+    recording = make<RecordingMenu>();
+    recording->steps = &steps;
+  }
+  void TearDown() override {
+    drain();
+    recording.reset();
+  }
+
+  void run(const MainMenu::AsyncBehaviours& behaviours, bool fails) {
+    recording->runAsync(
+        [this, fails] {
+          steps << (php->isBusy.load() ? QStringLiteral("work(busy)") : QStringLiteral("work"));
+          if (fails) {
+            throw std::runtime_error("the work failed");
+          }
+        },
+        [this] { steps << QStringLiteral("success"); },
+        [this](std::exception_ptr error) {
+          try {
+            std::rethrow_exception(error);
+          } catch (const std::runtime_error& failure) {
+            steps << QStringLiteral("failure: ") + QString::fromLatin1(failure.what());
+          }
+        },
+        behaviours);
+  }
+
+  std::unique_ptr<RecordingMenu> recording;
+};
+
+const QStringList fullReload = {"setBusyImage", "work(busy)",  "readInstallation",
+                                "refreshIcon",  "rebuildMenu", "success"};
+
+TEST_P(BackgroundMenuJob, RunsItsStepsInOrder) {
+  run(GetParam().behaviours, GetParam().workFails);
+  drain();
+  EXPECT_EQ(steps, GetParam().expected);
+  EXPECT_FALSE(php->isBusy.load());
+  EXPECT_TRUE(
+      pumpEventsUntil([this] { return serviceReloads.load() == GetParam().serviceReloads; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Behaviours, BackgroundMenuJob,
+    testing::Values(
+        AsyncCase{.name = "none",
+                  .behaviours = {},
+                  .workFails = false,
+                  .expected = {"work", "success"},
+                  .serviceReloads = 0},
+        AsyncCase{.name = "busyImageOnly",
+                  .behaviours = {Behaviour::setsBusyUI},
+                  .workFails = false,
+                  .expected = {"setBusyImage", "work", "refreshIcon", "success"},
+                  .serviceReloads = 0},
+        AsyncCase{.name = "busyImageAndContents",
+                  .behaviours = {Behaviour::setsBusyUI, Behaviour::updatesMenuBarContents},
+                  .workFails = false,
+                  .expected = {"setBusyImage", "work", "refreshIcon", "rebuildMenu", "success"},
+                  .serviceReloads = 0},
+        AsyncCase{.name = "reloadOnly",
+                  .behaviours = {Behaviour::reloadsPhpInstallation},
+                  .workFails = false,
+                  .expected = {"work(busy)", "readInstallation", "success"},
+                  .serviceReloads = 0},
+        AsyncCase{
+            .name = "backgroundReload",
+            .behaviours = {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation,
+                           Behaviour::broadcastServicesUpdate, Behaviour::updatesMenuBarContents},
+            .workFails = false,
+            .expected = fullReload,
+            .serviceReloads = 1},
+        AsyncCase{
+            .name = "backgroundReloadReorderedAndRepeated",
+            .behaviours = {Behaviour::updatesMenuBarContents, Behaviour::broadcastServicesUpdate,
+                           Behaviour::updatesMenuBarContents, Behaviour::reloadsPhpInstallation,
+                           Behaviour::setsBusyUI},
+            .workFails = false,
+            .expected = fullReload,
+            .serviceReloads = 1},
+        AsyncCase{
+            .name = "failingWork",
+            .behaviours = {Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation,
+                           Behaviour::broadcastServicesUpdate, Behaviour::updatesMenuBarContents},
+            .workFails = true,
+            .expected = {"setBusyImage", "work(busy)", "readInstallation", "refreshIcon",
+                         "rebuildMenu", "failure: the work failed"},
+            .serviceReloads = 1}),
+    [](const testing::TestParamInfo<AsyncCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BackgroundMenuJob, NothingButTheBusyStateChangesBeforeTheMainQueueRuns) {
+  run({Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation}, false);
+  EXPECT_EQ(steps, QStringList{"setBusyImage"});
+  EXPECT_TRUE(php->isBusy.load());
+  drain();
+  EXPECT_FALSE(php->isBusy.load());
+}
+
+// A job that re-reads the installation during a switch holds its own claim: ending first, it
+// leaves the switch's busy state in place.
+TEST_F(BackgroundMenuJob, AReloadEndingDuringASwitchLeavesItBusy) {
+  {
+    const PhpBusyClaim aSwitch(*php);
+    run({Behaviour::setsBusyUI, Behaviour::reloadsPhpInstallation,
+         Behaviour::updatesMenuBarContents},
+        false);
+    drain();
+    EXPECT_TRUE(php->isBusy.load());
+    EXPECT_EQ(php->isBusy.holderCount(), 1);
+    run({Behaviour::setsBusyUI}, false);
+    drain();
+    EXPECT_TRUE(php->isBusy.load());
+  }
+  EXPECT_FALSE(php->isBusy.load());
+}
+
+TEST_F(BackgroundMenuJob, TheInstallationIsReadAfterTheClaimIsGone) {
+  run({Behaviour::reloadsPhpInstallation}, false);
+  drain();
+  EXPECT_TRUE(steps.contains(QStringLiteral("readInstallation")));
+}
+
+TEST_F(MainMenuTest, TheWatchersReloadRunsTheBackgroundJobFromAnyThread) {
+  auto recorder = make<RecordingMenu>();
+  recorder->steps = &steps;
+  auto asked = Jobs::run([target = recorder.get()] { target->reloadCorvaneMenuInBackground(); });
+  ASSERT_TRUE(pumpEventsUntilReady(asked));
+  drain();
+  EXPECT_EQ(steps, (QStringList{"setBusyImage", "readInstallation", "refreshIcon", "rebuildMenu"}));
+  EXPECT_TRUE(pumpEventsUntil([this] { return serviceReloads.load() == 1; }));
 }
 
 }  // namespace

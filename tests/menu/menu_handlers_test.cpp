@@ -12,13 +12,12 @@
 #include "php/preset_helper.h"
 #include "php/preset_texts.h"
 #include "support/captured_log.h"
+#include "support/recorded_events.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_notification_poster.h"
 #include "support/recording_shell.h"
 #include "support/recording_url_opener.h"
 #include "support/recording_windows.h"
-
-#include <mutex>
 
 namespace {
 
@@ -53,14 +52,8 @@ protected:
 
   void TearDown() override { PresetHelper::setRollbackPreset(std::nullopt); }
 
-  void record(const QString& event) {
-    const std::lock_guard lock(mutex);
-    events << event;
-  }
-  QStringList recorded() const {
-    const std::lock_guard lock(mutex);
-    return events;
-  }
+  void record(const QString& event) { events.add(event); }
+  QStringList recorded() const { return events.all(); }
 
   void perform(MenuAction action, const MenuPayload& payload = {}) {
     menu->dispatcher().perform(action, payload);
@@ -82,8 +75,7 @@ protected:
     return {};
   }
 
-  mutable std::mutex mutex;
-  QStringList events;
+  RecordedEvents events;
   std::shared_ptr<RecordingAlertPresenter> alerts = std::make_shared<RecordingAlertPresenter>();
   ActiveAlertPresenter::Override alertGuard{alerts};
   std::shared_ptr<RecordingNotificationPoster> poster =
@@ -407,19 +399,33 @@ TEST_P(PermissionRepair, IsConfirmedRunAndReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, PermissionRepair,
-    testing::Values(PermissionCase{"cancelled", Role::secondary, std::nullopt, false, nullptr},
-                    PermissionCase{"done", Role::primary, std::nullopt, true,
-                                   "alert.fix_homebrew_permissions_done.title"},
-                    PermissionCase{
-                        "promptRefused", Role::primary,
-                        HomebrewPermissionError::Kind::applescriptNilError, true,
-                        "alert.errors.homebrew_permissions.applescript_returned_nil.title"},
-                    PermissionCase{"aCommandFailed", Role::primary,
-                                   HomebrewPermissionError::Kind::commandFailed, true,
-                                   "alert.errors.homebrew_permissions.command_failed.title"},
-                    PermissionCase{"noElevationTool", Role::primary,
-                                   HomebrewPermissionError::Kind::elevationToolMissing, true,
-                                   "alert.errors.homebrew_permissions.pkexec_missing.title"}),
+    testing::Values(
+        PermissionCase{.name = "cancelled",
+                       .answer = Role::secondary,
+                       .failure = std::nullopt,
+                       .runs = false,
+                       .closingAlert = nullptr},
+        PermissionCase{.name = "done",
+                       .answer = Role::primary,
+                       .failure = std::nullopt,
+                       .runs = true,
+                       .closingAlert = "alert.fix_homebrew_permissions_done.title"},
+        PermissionCase{
+            .name = "promptRefused",
+            .answer = Role::primary,
+            .failure = HomebrewPermissionError::Kind::applescriptNilError,
+            .runs = true,
+            .closingAlert = "alert.errors.homebrew_permissions.applescript_returned_nil.title"},
+        PermissionCase{.name = "aCommandFailed",
+                       .answer = Role::primary,
+                       .failure = HomebrewPermissionError::Kind::commandFailed,
+                       .runs = true,
+                       .closingAlert = "alert.errors.homebrew_permissions.command_failed.title"},
+        PermissionCase{.name = "noElevationTool",
+                       .answer = Role::primary,
+                       .failure = HomebrewPermissionError::Kind::elevationToolMissing,
+                       .runs = true,
+                       .closingAlert = "alert.errors.homebrew_permissions.pkexec_missing.title"}),
     [](const testing::TestParamInfo<PermissionCase>& info) {
       return std::string(info.param.name);
     });

@@ -3,6 +3,7 @@
 #include "base/files/file_opener_protocol.h"
 #include "base/process/command_protocol.h"
 #include "platform/administrator_prompt.h"
+#include "support/recorded_events.h"
 
 #include <QHash>
 #include <QStringList>
@@ -41,21 +42,15 @@ private:
 class RecordingFileOpener : public FileOpenerProtocol {
 public:
   void openWithDefaultApplication(const QString& path) override {
-    const std::lock_guard lock(mutex);
-    requests << QStringLiteral("open ") + path;
+    requests.add(QStringLiteral("open ") + path);
   }
   void revealInFileManager(const QString& path) override {
-    const std::lock_guard lock(mutex);
-    requests << QStringLiteral("reveal ") + path;
+    requests.add(QStringLiteral("reveal ") + path);
   }
-  QStringList calls() const {
-    const std::lock_guard lock(mutex);
-    return requests;
-  }
+  QStringList calls() const { return requests.all(); }
 
 private:
-  mutable std::mutex mutex;
-  QStringList requests;
+  RecordedEvents requests;
 };
 
 // Records the command lines it is asked to run as root and answers as scripted.

@@ -7,13 +7,13 @@
 #include "php/watch/active_php_config_watcher.h"
 #include "support/captured_log.h"
 #include "support/pump_events.h"
+#include "support/recorded_events.h"
 #include "support/recording_main_menu.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -22,20 +22,11 @@ namespace {
 using testing::HasSubstr;
 
 // Everything the road did, in order, with whether the busy flag was held at each step.
-class Trace {
+class Trace : public RecordedEvents {
 public:
   void note(const QString& step, bool busy) {
-    const std::lock_guard lock(mutex);
-    steps << step + (busy ? QStringLiteral(" (busy)") : QString());
+    add(step + (busy ? QStringLiteral(" (busy)") : QString()));
   }
-  QStringList all() const {
-    const std::lock_guard lock(mutex);
-    return steps;
-  }
-
-private:
-  mutable std::mutex mutex;
-  QStringList steps;
 };
 
 class TracingDelegate : public PhpSwitcherDelegate {

@@ -196,17 +196,21 @@ TEST_P(InternalSwitcherTest, theAliasVersionIsThePlainFormulaAndAnUnavailableTar
     QString formula;
   };
   const Case cases[] = {
-      {"alias target",
-       {QStringLiteral("8.2"), QStringLiteral("8.1")},
-       QStringLiteral("8.2"),
-       {QStringLiteral("php"), QStringLiteral("php@8.1")},
-       QStringLiteral("php")},
-      {"target not available",
-       {QStringLiteral("8.2")},
-       QStringLiteral("8.3"),
-       {QStringLiteral("php")},
-       QStringLiteral("php@8.3")},
-      {"nothing available", {}, QStringLiteral("8.1"), {}, QStringLiteral("php@8.1")},
+      {.name = "alias target",
+       .available = {QStringLiteral("8.2"), QStringLiteral("8.1")},
+       .target = QStringLiteral("8.2"),
+       .stopped = {QStringLiteral("php"), QStringLiteral("php@8.1")},
+       .formula = QStringLiteral("php")},
+      {.name = "target not available",
+       .available = {QStringLiteral("8.2")},
+       .target = QStringLiteral("8.3"),
+       .stopped = {QStringLiteral("php")},
+       .formula = QStringLiteral("php@8.3")},
+      {.name = "nothing available",
+       .available = {},
+       .target = QStringLiteral("8.1"),
+       .stopped = {},
+       .formula = QStringLiteral("php@8.1")},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -7,6 +7,7 @@
 #include "support/captured_log.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
+#include "support/recorded_events.h"
 #include "support/recording_alert_presenter.h"
 
 #include <gmock/gmock.h>
@@ -69,80 +70,93 @@ TEST(PhpSetupDiagnosticsAliasTest, ComparesTheTapsAliasWithCoresWhenBothAreInsta
   const QStringList all{"8.3", "8.2", "8.1"};
   const auto core82 = corePackage({"php@8.2"});
   const std::vector<AliasCase> cases = {
-      {"no output", QString(), core82, all, false, {absent}, {tapped}},
-      {"Homebrew asks to tap it",
-       QStringLiteral("Error: No available formula... Please tap it and then try again: brew tap "
-                      "quellmoor/php\n"),
-       core82,
-       all,
-       false,
-       {absent},
-       {tapped}},
-      {"package information that happens to hold the word Error",
-       tapInfo("\"php@8.3\"", "Error pages included"),
-       core82,
-       all,
-       false,
-       {absent},
-       {tapped}},
-      {"different and both installed",
-       tapInfo("\"php@8.3\""),
-       core82,
-       all,
-       true,
-       {tapped, "Checking for `php` formula conflicts...", differs,
-        "Determining whether both of these versions are installed...", bothInstalled},
-       {}},
-      {"different, only the tap's installed",
-       tapInfo("\"php@8.3\""),
-       core82,
-       {"8.3", "8.1"},
-       false,
-       {differs, "Conflicting aliases are not both installed, seems fine!"},
-       {bothInstalled}},
-      {"the same version",
-       tapInfo("\"php@8.2\""),
-       core82,
-       all,
-       false,
-       {"All seems to be OK. No conflicts, both are PHP 8.2."},
-       {differs}},
-      {"output that is not only JSON",
-       QStringLiteral("Warning: quellmoor/php is deprecated\n") + tapInfo("\"php@8.3\""),
-       core82,
-       all,
-       false,
-       {tapped},
-       {differs}},
-      {"an element of another shape",
-       QStringLiteral(R"([{"name": "php"}])"),
-       core82,
-       all,
-       false,
-       {tapped},
-       {differs}},
-      {"no package", QStringLiteral("[]"), core82, all, false, {tapped}, {differs}},
-      {"the tap's package has no alias",
-       tapInfo(QString()),
-       core82,
-       all,
-       false,
-       {tapped},
-       {differs}},
-      {"core's package was never read",
-       tapInfo("\"php@8.3\""),
-       nullptr,
-       all,
-       false,
-       {tapped},
-       {differs}},
-      {"core's package has no alias",
-       tapInfo("\"php@8.3\""),
-       corePackage({}),
-       all,
-       false,
-       {tapped},
-       {differs}},
+      {.name = "no output",
+       .output = QString(),
+       .core = core82,
+       .available = all,
+       .conflict = false,
+       .lines = {absent},
+       .notLines = {tapped}},
+      {.name = "Homebrew asks to tap it",
+       .output = QStringLiteral(
+           "Error: No available formula... Please tap it and then try again: brew tap "
+           "quellmoor/php\n"),
+       .core = core82,
+       .available = all,
+       .conflict = false,
+       .lines = {absent},
+       .notLines = {tapped}},
+      {.name = "package information that happens to hold the word Error",
+       .output = tapInfo("\"php@8.3\"", "Error pages included"),
+       .core = core82,
+       .available = all,
+       .conflict = false,
+       .lines = {absent},
+       .notLines = {tapped}},
+      {.name = "different and both installed",
+       .output = tapInfo("\"php@8.3\""),
+       .core = core82,
+       .available = all,
+       .conflict = true,
+       .lines = {tapped, "Checking for `php` formula conflicts...", differs,
+                 "Determining whether both of these versions are installed...", bothInstalled},
+       .notLines = {}},
+      {.name = "different, only the tap's installed",
+       .output = tapInfo("\"php@8.3\""),
+       .core = core82,
+       .available = {"8.3", "8.1"},
+       .conflict = false,
+       .lines = {differs, "Conflicting aliases are not both installed, seems fine!"},
+       .notLines = {bothInstalled}},
+      {.name = "the same version",
+       .output = tapInfo("\"php@8.2\""),
+       .core = core82,
+       .available = all,
+       .conflict = false,
+       .lines = {"All seems to be OK. No conflicts, both are PHP 8.2."},
+       .notLines = {differs}},
+      {.name = "output that is not only JSON",
+       .output = QStringLiteral("Warning: quellmoor/php is deprecated\n") + tapInfo("\"php@8.3\""),
+       .core = core82,
+       .available = all,
+       .conflict = false,
+       .lines = {tapped},
+       .notLines = {differs}},
+      {.name = "an element of another shape",
+       .output = QStringLiteral(R"([{"name": "php"}])"),
+       .core = core82,
+       .available = all,
+       .conflict = false,
+       .lines = {tapped},
+       .notLines = {differs}},
+      {.name = "no package",
+       .output = QStringLiteral("[]"),
+       .core = core82,
+       .available = all,
+       .conflict = false,
+       .lines = {tapped},
+       .notLines = {differs}},
+      {.name = "the tap's package has no alias",
+       .output = tapInfo(QString()),
+       .core = core82,
+       .available = all,
+       .conflict = false,
+       .lines = {tapped},
+       .notLines = {differs}},
+      {.name = "core's package was never read",
+       .output = tapInfo("\"php@8.3\""),
+       .core = nullptr,
+       .available = all,
+       .conflict = false,
+       .lines = {tapped},
+       .notLines = {differs}},
+      {.name = "core's package has no alias",
+       .output = tapInfo("\"php@8.3\""),
+       .core = corePackage({}),
+       .available = all,
+       .conflict = false,
+       .lines = {tapped},
+       .notLines = {differs}},
   };
   PhpTestEnvironment env;
   for (const AliasCase& c : cases) {
@@ -214,10 +228,7 @@ public:
     }
   }
 
-  QStringList steps() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
+  QStringList steps() const { return recorded.all(); }
   // The repair steps of one version, in the order they ran.
   QStringList stepsOf(const QString& version) const {
     QStringList result;
@@ -234,14 +245,10 @@ public:
   std::function<void(const QString&)> onStart;
 
 private:
-  void record(const QString& step) const {
-    const std::lock_guard lock(mutex);
-    recorded.append(step);
-  }
+  void record(const QString& step) const { recorded.add(step); }
 
   QStringList isolated;
-  mutable std::mutex mutex;
-  mutable QStringList recorded;
+  mutable RecordedEvents recorded;
 };
 
 class PoolRepairTest : public testing::Test {

@@ -9,32 +9,25 @@
 #include "base/process/active_shell.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/in_memory_user_defaults.h"
+#include "support/recorded_events.h"
 
 #include <QStringList>
 
 #include <memory>
-#include <mutex>
 
 // The in-memory direct command runner that also keeps, in order, every command it was asked
 // to run.
 class RecordingCommand : public TestableCommand {
 public:
   QString execute(const QString& path, const QStringList& arguments, bool trimNewlines) override {
-    {
-      const std::lock_guard lock(mutex);
-      ran << commandText(path, arguments);
-    }
+    ran.add(commandText(path, arguments));
     return TestableCommand::execute(path, arguments, trimNewlines);
   }
 
-  QStringList calls() const {
-    const std::lock_guard lock(mutex);
-    return ran;
-  }
+  QStringList calls() const { return ran.all(); }
 
 private:
-  mutable std::mutex mutex;
-  QStringList ran;
+  RecordedEvents ran;
 };
 
 // An Intel Mac in memory: the in-memory shell, command runner, file system and user defaults in

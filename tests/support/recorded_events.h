@@ -16,6 +16,7 @@ public:
     const std::lock_guard lock(mutex);
     return recorded;
   }
+  qsizetype count(const QString& event) const { return all().count(event); }
   qsizetype indexOf(const QString& event) const { return all().indexOf(event); }
 
 private:

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "php/main_menu_protocol.h"
+#include "support/recorded_events.h"
 
 #include <QStringList>
-
-#include <mutex>
 
 // Records what the engine asked of the status menu, in order, from any thread.
 class RecordingMainMenu : public MainMenuProtocol {
@@ -30,17 +29,10 @@ public:
     record(QStringLiteral("switchIfAvailable ") + version);
   }
 
-  QStringList calls() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
+  QStringList calls() const { return recorded.all(); }
 
 private:
-  void record(const QString& call) {
-    const std::lock_guard lock(mutex);
-    recorded << call;
-  }
+  void record(const QString& call) { recorded.add(call); }
 
-  mutable std::mutex mutex;
-  QStringList recorded;
+  RecordedEvents recorded;
 };

@@ -194,12 +194,25 @@ TEST_P(ShortcutRowKeyRoute, TheKeyGoesWhereItBelongs) {
   EXPECT_EQ(row->isListening(), route.listening);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, ShortcutRowKeyRoute,
-    testing::Values(KeyRoute{"no_row_listens", false, true, true, false},
-                    KeyRoute{"listening_another_windows_key", true, false, true, false},
-                    KeyRoute{"listening_the_windows_own_key", true, true, false, true}),
-    [](const testing::TestParamInfo<KeyRoute>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Routes, ShortcutRowKeyRoute,
+                         testing::Values(KeyRoute{.name = "no_row_listens",
+                                                  .listening = false,
+                                                  .inPreferences = true,
+                                                  .reachesTheControl = true,
+                                                  .recorded = false},
+                                         KeyRoute{.name = "listening_another_windows_key",
+                                                  .listening = true,
+                                                  .inPreferences = false,
+                                                  .reachesTheControl = true,
+                                                  .recorded = false},
+                                         KeyRoute{.name = "listening_the_windows_own_key",
+                                                  .listening = true,
+                                                  .inPreferences = true,
+                                                  .reachesTheControl = false,
+                                                  .recorded = true}),
+                         [](const testing::TestParamInfo<KeyRoute>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(OffscreenShortcutRowTest, SwitchingTabOrHidingTheWindowEndsListening) {
   const auto window = makeWindow();

@@ -6,34 +6,21 @@
 #include "support/captured_log.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
+#include "support/recorded_events.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <vector>
 
 namespace {
 
-// What the sequence asked of the rest of the application, in order, from any thread.
-class RecordedSteps {
-public:
-  void add(const QString& step) {
-    const std::lock_guard lock(mutex);
-    recorded << step;
-  }
-  QStringList steps() const {
-    const std::lock_guard lock(mutex);
-    return recorded;
-  }
-  int count(const QString& step) const { return static_cast<int>(steps().count(step)); }
-
+// What the sequence asked of the rest of the application, in order, from any thread, and what
+// it handed over on the main thread.
+struct RecordedSteps : RecordedEvents {
   std::vector<Application> applications;  // main thread
   std::vector<int> exits;                 // main thread
-
-private:
-  mutable std::mutex mutex;
-  QStringList recorded;
 };
 
 StartupServices recordingServices(const std::shared_ptr<RecordedSteps>& record) {
@@ -130,7 +117,7 @@ TEST_F(StartupSequenceTest, AFirstLaunchRunsThePassedSequenceInOrder) {
                QStringLiteral("Should present the first launch screen!"),
                ready,
            }));
-  QStringList ordered = record->steps();
+  QStringList ordered = record->all();
   ordered.removeAll(QStringLiteral("checkForWarnings"));  // a job of its own, not awaited
   ordered.removeAll(QStringLiteral("showOnboarding"));    // likewise
   EXPECT_EQ(ordered, (QStringList{"updatePhpConfigWatcher(false)", "setDetectedApplications",
@@ -173,7 +160,7 @@ TEST_F(StartupSequenceTest, AFailedCheckThenCloseEndsWithStatusOne) {
   EXPECT_EQ(cannotStart.title, localized(QStringLiteral("alert.cannot_start.title")));
   EXPECT_EQ(cannotStart.primary.text, localized(QStringLiteral("alert.cannot_start.retry")));
   EXPECT_EQ(cannotStart.secondary.text, localized(QStringLiteral("alert.cannot_start.close")));
-  EXPECT_TRUE(record->steps().isEmpty());
+  EXPECT_TRUE(record->all().isEmpty());
   EXPECT_FALSE(log.contains(ready));
   EXPECT_EQ(timesLaunched(), 0);
 }

@@ -61,91 +61,126 @@ TEST_F(GuardedFolderTest, OpensAFolderOnlyWhenNobodyElseCanChangeTheWayThere) {
     bool needsRoot = false;
   };
   const std::vector<Case> cases{
-      {"our own folders", [&] { return folder("own/a/b"); }, scratch.filePath("own/a/b")},
-      {"below a sticky folder open to all",
-       [&] {
-         folder("sticky", 01777);
-         return folder("sticky/ours");
-       },
-       scratch.filePath("sticky/ours")},
-      {"below a folder open to all",
-       [&] {
-         folder("open", 0777);
-         return folder("open/ours");
-       },
-       std::nullopt, "/open is open to writing by others"},
-      {"below a folder open to the group",
-       [&] {
-         folder("group", 0770);
-         return folder("group/ours");
-       },
-       std::nullopt, "/group is open to writing by others"},
-      {"the folder itself open to all", [&] { return folder("itself", 0777); }, std::nullopt,
-       "/itself is open to writing by others"},
-      {"through a link to our own folder",
-       [&] {
-         folder("target/inner");
-         return link("to-own", scratch.filePath("target")) + "/inner";
-       },
-       scratch.filePath("target/inner")},
-      {"through a relative link with ..",
-       [&] {
-         folder("relative/deep");
-         folder("relative/other");
-         return link("relative/deep/up", "../other");
-       },
-       scratch.filePath("relative/other")},
-      {"through a link into a folder open to all",
-       [&] {
-         folder("lure", 0777);
-         folder("lure/inner");
-         return link("to-lure", scratch.filePath("lure/inner"));
-       },
-       std::nullopt, "/lure is open to writing by others"},
-      {"a link in a folder open to all",
-       [&] {
-         folder("hold", 0777);
-         folder("safe");
-         return link("hold/link", scratch.filePath("safe"));
-       },
-       std::nullopt, "/hold is open to writing by others"},
-      {"a link loop",
-       [&] {
-         link("loop-a", scratch.filePath("loop-b"));
-         return link("loop-b", scratch.filePath("loop-a"));
-       },
-       std::nullopt, "Could not follow the link"},
-      {"a file on the way",
-       [&] {
-         QFile file(scratch.filePath("file"));
-         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-         return scratch.filePath("file/inner");
-       },
-       std::nullopt, "/file"},
-      {"a missing folder", [&] { return scratch.filePath("missing/inner"); }, std::nullopt,
-       "/missing"},
-      {"a relative path", [] { return QStringLiteral("relative/path"); }, std::nullopt,
-       "no absolute path"},
-      {"below another user's folder",
-       [&] {
-         folder("theirs", 0755, stranger);
-         return folder("theirs/ours");
-       },
-       std::nullopt, "/theirs belongs to another user", true},
-      {"below another user's sticky folder",
-       [&] {
-         folder("their-sticky", 01777, stranger);
-         return folder("their-sticky/ours");
-       },
-       std::nullopt, "/their-sticky belongs to another user", true},
-      {"through a link to another user's folder",
-       [&] {
-         folder("their-target", 0700, stranger);
-         return link("to-theirs", scratch.filePath("their-target"));
-       },
-       std::nullopt, "/their-target belongs to another user", true},
-      {"root's folder", [&] { return folder("roots", 0755, 0); }, scratch.filePath("roots"), "",
-       true},
+      {.name = "our own folders",
+       .lay = [&] { return folder("own/a/b"); },
+       .opens = scratch.filePath("own/a/b")},
+      {.name = "below a sticky folder open to all",
+       .lay =
+           [&] {
+             folder("sticky", 01777);
+             return folder("sticky/ours");
+           },
+       .opens = scratch.filePath("sticky/ours")},
+      {.name = "below a folder open to all",
+       .lay =
+           [&] {
+             folder("open", 0777);
+             return folder("open/ours");
+           },
+       .opens = std::nullopt,
+       .fault = "/open is open to writing by others"},
+      {.name = "below a folder open to the group",
+       .lay =
+           [&] {
+             folder("group", 0770);
+             return folder("group/ours");
+           },
+       .opens = std::nullopt,
+       .fault = "/group is open to writing by others"},
+      {.name = "the folder itself open to all",
+       .lay = [&] { return folder("itself", 0777); },
+       .opens = std::nullopt,
+       .fault = "/itself is open to writing by others"},
+      {.name = "through a link to our own folder",
+       .lay =
+           [&] {
+             folder("target/inner");
+             return link("to-own", scratch.filePath("target")) + "/inner";
+           },
+       .opens = scratch.filePath("target/inner")},
+      {.name = "through a relative link with ..",
+       .lay =
+           [&] {
+             folder("relative/deep");
+             folder("relative/other");
+             return link("relative/deep/up", "../other");
+           },
+       .opens = scratch.filePath("relative/other")},
+      {.name = "through a link into a folder open to all",
+       .lay =
+           [&] {
+             folder("lure", 0777);
+             folder("lure/inner");
+             return link("to-lure", scratch.filePath("lure/inner"));
+           },
+       .opens = std::nullopt,
+       .fault = "/lure is open to writing by others"},
+      {.name = "a link in a folder open to all",
+       .lay =
+           [&] {
+             folder("hold", 0777);
+             folder("safe");
+             return link("hold/link", scratch.filePath("safe"));
+           },
+       .opens = std::nullopt,
+       .fault = "/hold is open to writing by others"},
+      {.name = "a link loop",
+       .lay =
+           [&] {
+             link("loop-a", scratch.filePath("loop-b"));
+             return link("loop-b", scratch.filePath("loop-a"));
+           },
+       .opens = std::nullopt,
+       .fault = "Could not follow the link"},
+      {.name = "a file on the way",
+       .lay =
+           [&] {
+             QFile file(scratch.filePath("file"));
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             return scratch.filePath("file/inner");
+           },
+       .opens = std::nullopt,
+       .fault = "/file"},
+      {.name = "a missing folder",
+       .lay = [&] { return scratch.filePath("missing/inner"); },
+       .opens = std::nullopt,
+       .fault = "/missing"},
+      {.name = "a relative path",
+       .lay = [] { return QStringLiteral("relative/path"); },
+       .opens = std::nullopt,
+       .fault = "no absolute path"},
+      {.name = "below another user's folder",
+       .lay =
+           [&] {
+             folder("theirs", 0755, stranger);
+             return folder("theirs/ours");
+           },
+       .opens = std::nullopt,
+       .fault = "/theirs belongs to another user",
+       .needsRoot = true},
+      {.name = "below another user's sticky folder",
+       .lay =
+           [&] {
+             folder("their-sticky", 01777, stranger);
+             return folder("their-sticky/ours");
+           },
+       .opens = std::nullopt,
+       .fault = "/their-sticky belongs to another user",
+       .needsRoot = true},
+      {.name = "through a link to another user's folder",
+       .lay =
+           [&] {
+             folder("their-target", 0700, stranger);
+             return link("to-theirs", scratch.filePath("their-target"));
+           },
+       .opens = std::nullopt,
+       .fault = "/their-target belongs to another user",
+       .needsRoot = true},
+      {.name = "root's folder",
+       .lay = [&] { return folder("roots", 0755, 0); },
+       .opens = scratch.filePath("roots"),
+       .fault = "",
+       .needsRoot = true},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);

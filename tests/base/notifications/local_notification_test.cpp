@@ -33,42 +33,57 @@ struct AnnouncementCase {
 
 const std::vector<AnnouncementCase>& announcementCases() {
   static const std::vector<AnnouncementCase> cases{
-      {"version changed", [] { return Announcement::versionChanged(QStringLiteral("8.1")); },
-       QStringLiteral("PHP 8.1 is now active"),
-       QStringLiteral("Your global PHP version has been switched to PHP 8.1."),
-       notifyAboutVersionChange},
-      {"services restarted", [] { return Announcement::servicesRestarted(); },
-       QStringLiteral("Valet services restarted"),
-       QStringLiteral("dnsmasq, PHP-FPM and nginx have been restarted."), notifyAboutServices},
-      {"services stopped", [] { return Announcement::servicesStopped(); },
-       QStringLiteral("Valet services stopped"),
-       QStringLiteral("PHP-FPM, nginx and dnsmasq have been stopped. Your sites are offline "
-                      "until you start them again."),
-       notifyAboutServices},
+      {.name = "version changed",
+       .make = [] { return Announcement::versionChanged(QStringLiteral("8.1")); },
+       .title = QStringLiteral("PHP 8.1 is now active"),
+       .body = QStringLiteral("Your global PHP version has been switched to PHP 8.1."),
+       .preference = notifyAboutVersionChange},
+      {.name = "services restarted",
+       .make = [] { return Announcement::servicesRestarted(); },
+       .title = QStringLiteral("Valet services restarted"),
+       .body = QStringLiteral("dnsmasq, PHP-FPM and nginx have been restarted."),
+       .preference = notifyAboutServices},
+      {.name = "services stopped",
+       .make = [] { return Announcement::servicesStopped(); },
+       .title = QStringLiteral("Valet services stopped"),
+       .body =
+           QStringLiteral("PHP-FPM, nginx and dnsmasq have been stopped. Your sites are offline "
+                          "until you start them again."),
+       .preference = notifyAboutServices},
       // A name that looks like a placeholder is shown as it is.
-      {"preset applied", [] { return Announcement::presetApplied(QStringLiteral("Legacy %2")); },
-       QStringLiteral("Preset applied"),
-       QStringLiteral("The preset \u201cLegacy %2\u201d has been applied."), notifyAboutPresets},
-      {"preset reverted", [] { return Announcement::presetReverted(); },
-       QStringLiteral("Preset reverted"),
-       QStringLiteral("The configuration from before the last preset has been restored."),
-       notifyAboutPresets},
-      {"site secured",
-       [] {
-         return Announcement::secureToggled(QStringLiteral("shop"), QStringLiteral("test"), true);
-       },
-       QStringLiteral("HTTPS status changed"), QStringLiteral("shop.test is now secured."),
-       notifyAboutSecureToggle},
-      {"site unsecured",
-       [] {
-         return Announcement::secureToggled(QStringLiteral("blog"), QStringLiteral("local"), false);
-       },
-       QStringLiteral("HTTPS status changed"), QStringLiteral("blog.local is now unsecured."),
-       notifyAboutSecureToggle},
-      {"composer updated", [] { return Announcement::composerUpdated(); },
-       QStringLiteral("Composer packages updated"),
-       QStringLiteral("Your global Composer packages have been updated."),
-       notifyAboutGlobalComposerStatus},
+      {.name = "preset applied",
+       .make = [] { return Announcement::presetApplied(QStringLiteral("Legacy %2")); },
+       .title = QStringLiteral("Preset applied"),
+       .body = QStringLiteral("The preset \u201cLegacy %2\u201d has been applied."),
+       .preference = notifyAboutPresets},
+      {.name = "preset reverted",
+       .make = [] { return Announcement::presetReverted(); },
+       .title = QStringLiteral("Preset reverted"),
+       .body = QStringLiteral("The configuration from before the last preset has been restored."),
+       .preference = notifyAboutPresets},
+      {.name = "site secured",
+       .make =
+           [] {
+             return Announcement::secureToggled(QStringLiteral("shop"), QStringLiteral("test"),
+                                                true);
+           },
+       .title = QStringLiteral("HTTPS status changed"),
+       .body = QStringLiteral("shop.test is now secured."),
+       .preference = notifyAboutSecureToggle},
+      {.name = "site unsecured",
+       .make =
+           [] {
+             return Announcement::secureToggled(QStringLiteral("blog"), QStringLiteral("local"),
+                                                false);
+           },
+       .title = QStringLiteral("HTTPS status changed"),
+       .body = QStringLiteral("blog.local is now unsecured."),
+       .preference = notifyAboutSecureToggle},
+      {.name = "composer updated",
+       .make = [] { return Announcement::composerUpdated(); },
+       .title = QStringLiteral("Composer packages updated"),
+       .body = QStringLiteral("Your global Composer packages have been updated."),
+       .preference = notifyAboutGlobalComposerStatus},
   };
   return cases;
 }

@@ -11,7 +11,7 @@
 #include "support/recording_shell.h"
 #include "support/scoped_environment_variable.h"
 
-#include "../recording_doubles.h"
+#include "menu/recording_doubles.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

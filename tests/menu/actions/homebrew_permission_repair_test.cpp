@@ -4,7 +4,7 @@
 #include "platform/homebrew_permission_error.h"
 #include "platform/pkexec_administrator_prompt.h"
 
-#include "../recording_doubles.h"
+#include "menu/recording_doubles.h"
 #include "support/captured_log.h"
 
 #include <gtest/gtest.h>

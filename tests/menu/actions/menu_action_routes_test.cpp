@@ -1,4 +1,4 @@
-#include "../main_menu_fixture.h"
+#include "menu/main_menu_fixture.h"
 
 #include "base/alerts/active_alert_presenter.h"
 #include "base/notifications/active_notification_poster.h"

@@ -9,7 +9,7 @@
 #include "support/recording_alert_presenter.h"
 #include "support/scoped_environment_variable.h"
 
-#include "../recording_doubles.h"
+#include "menu/recording_doubles.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

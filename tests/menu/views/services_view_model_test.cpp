@@ -1,6 +1,6 @@
 #include "menu/views/services_view_model.h"
 
-#include "../fixture_services.h"
+#include "menu/fixture_services.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "support/recording_shell.h"
 #include "windows/view_colors.h"
 
-#include "../fixture_services.h"
+#include "menu/fixture_services.h"
 
 #include <gtest/gtest.h>
 #include <QToolButton>

@@ -1,12 +1,12 @@
 #include "php/watch/php_config_watcher_owner.h"
 
-#include "../version_folder.h"
 #include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "fake_file_watch.h"
 #include "php/main_menu_protocol.h"
+#include "php/version_folder.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
 #include "support/recording_main_menu.h"

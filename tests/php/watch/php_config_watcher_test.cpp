@@ -1,8 +1,8 @@
 #include "php/watch/php_config_watcher.h"
 
-#include "../version_folder.h"
 #include "base/log.h"
 #include "fake_file_watch.h"
+#include "php/version_folder.h"
 #include "support/qt_printers.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 #include "php/watch/qt_file_watch.h"
 
-#include "../version_folder.h"
 #include "base/files/real_file_system.h"
 #include "base/process/sed_in_place.h"
+#include "php/version_folder.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
 
