@@ -627,15 +627,7 @@ TEST_F(HostileEnvironmentTest, AFloodOfCommandsWhileAnAlertIsOpenRaisesItOnce) {
   VirtualDisplay display;
   ASSERT_TRUE(display.started()) << "Xvfb did not start";
   const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR");
-  // On an X display the system's D-Bus library keeps one allocation to the end, in frames of
-  // its own; the leak checker of a sanitizer build is told so, and reports anything else.
-  const QString suppressions = QStringLiteral("/tmp/dbus-leak.supp");
-  QFile file(suppressions);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("leak:libdbus-1.so\n");
-  file.close();
-  const ScopedEnvironmentVariable leaks("LSAN_OPTIONS",
-                                        "suppressions=" + QFile::encodeName(suppressions));
+  const ScopedEnvironmentVariable leaks("LSAN_OPTIONS", VirtualDisplay::leakOptionsOnADisplay());
   layOutAnew();
   auto primary = std::make_unique<CorvaneProcess>(display.name());
   ASSERT_TRUE(primary->waitForLine(ready))

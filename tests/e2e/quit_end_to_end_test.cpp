@@ -374,15 +374,7 @@ TEST_F(AbruptEndTest, AQuitDuringADomainListRowActionLeavesNothingBehind) {
   if (!display.started()) {
     GTEST_SKIP() << "Xvfb did not start";
   }
-  // On an X display the system's D-Bus library keeps one allocation to the end, in frames of its
-  // own; the leak checker of a sanitizer build is told so, and reports anything else.
-  const QString suppressions = QStringLiteral("/tmp/dbus-leak.supp");
-  QFile file(suppressions);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("leak:libdbus-1.so\n");
-  file.close();
-  const ScopedEnvironmentVariable leaks("LSAN_OPTIONS",
-                                        "suppressions=" + QFile::encodeName(suppressions));
+  const ScopedEnvironmentVariable leaks("LSAN_OPTIONS", VirtualDisplay::leakOptionsOnADisplay());
   FakeHomebrew::reset(Demonstration::layout());
   Demonstration::populate();
   CorvaneProcess corvane(display.name());

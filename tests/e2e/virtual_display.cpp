@@ -221,3 +221,12 @@ std::optional<QString> VirtualDisplay::trayIconOf(qint64 pid) const {
   }
   return std::nullopt;
 }
+
+QByteArray VirtualDisplay::leakOptionsOnADisplay() {
+  const QString suppressions = QStringLiteral("/tmp/dbus-leak.supp");
+  QFile file(suppressions);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write("leak:libdbus-1.so\n");
+  }
+  return "suppressions=" + QFile::encodeName(suppressions);
+}

@@ -12,6 +12,10 @@ class VirtualDisplay {
 public:
   // Why a virtual display cannot be started here (a program is missing); nothing when it can.
   static std::optional<QString> unavailableReason(bool withTray);
+  // LSAN_OPTIONS for a sanitizer build's Corvane on an X display: there the system's D-Bus
+  // library keeps one allocation to the end, in frames of its own, and the leak checker is told
+  // so; it still reports anything else.
+  static QByteArray leakOptionsOnADisplay();
 
   explicit VirtualDisplay(bool withTray = false);
   ~VirtualDisplay();
