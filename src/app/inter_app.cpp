@@ -1,5 +1,6 @@
 #include "app/inter_app.h"
 
+#include "app/php_switch_protocol.h"
 #include "app/windows_protocol.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
@@ -206,7 +207,7 @@ void InterApp::act(const std::optional<Request>& request) {
 void InterApp::switchPhp(const QString& version) {
   // Only to a version that is installed, checked before anything runs.
   if (available().contains(version)) {
-    Jobs::onMainThread([version] { ActiveMainMenu::shared()->switchIfAvailable(version); });
+    Jobs::onMainThread([version] { ActivePhpSwitch::shared()->switchIfAvailable(version); });
     return;
   }
   // The alert runs an event loop of its own, where the next command would open the next alert

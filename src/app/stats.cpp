@@ -1,5 +1,6 @@
 #include "app/stats.h"
 
+#include "app/php_switch_protocol.h"
 #include "app/url_opener.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
@@ -7,7 +8,6 @@
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/preferences.h"
 #include "base/text/constants.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_env.h"
 
 #include <QCoreApplication>
@@ -148,7 +148,7 @@ void Stats::showVersionMismatchAlert(const QString& current, const QString& last
           AlertText(QStringLiteral("startup.version_mismatch.button_switch_back"), {last}),
           [last](BetterAlertVC& alert) {
             alert.closeWithResponse(1);
-            Jobs::onMainThread([last] { ActiveMainMenu::shared()->switchIfAvailable(last); });
+            Jobs::onMainThread([last] { ActivePhpSwitch::shared()->switchIfAvailable(last); });
           })
       .withTertiary(AlertText(QStringLiteral("startup.version_mismatch.button_stay"), {current}),
                     [current](BetterAlertVC& alert) {

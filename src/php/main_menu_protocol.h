@@ -39,9 +39,6 @@ public:
   virtual void openValetConfigFolder() = 0;
   // Writes the active version's phpinfo page and opens it in the browser.
   virtual void openPhpInfo() = 0;
-  // Switches globally to `version` (major.minor) when it is available; otherwise shows the alert
-  // that it is not.
-  virtual void switchIfAvailable(const QString& version) = 0;
   // The global shortcut was pressed: opens the status menu as a click on the status item does
   // and brings the application to the front.
   virtual void openMenuFromHotkey() = 0;
@@ -63,7 +60,6 @@ public:
   void openGlobalComposerFolder() override {}
   void openValetConfigFolder() override {}
   void openPhpInfo() override {}
-  void switchIfAvailable(const QString&) override {}
   void openMenuFromHotkey() override {}
 };
 

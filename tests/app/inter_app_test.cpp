@@ -43,6 +43,7 @@ protected:
   std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
   std::shared_ptr<RecordingAlertPresenter> alerts = std::make_shared<RecordingAlertPresenter>();
   ActiveMainMenu::Override installedMenu{menu};
+  ActivePhpSwitch::Override installedSwitch{menu};
   ActiveWindows::Override installedWindows{windows};
   ActiveAlertPresenter::Override installedAlerts{alerts};
 };

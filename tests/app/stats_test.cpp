@@ -44,6 +44,7 @@ protected:
   ActiveAlertPresenter::Override installedAlerts{alerts};
   ActiveUrlOpener::Override installedOpener{opener};
   ActiveMainMenu::Override installedMenu{menu};
+  ActivePhpSwitch::Override installedSwitch{menu};
 };
 
 TEST_F(StatsTest, SponsorMessageRules) {

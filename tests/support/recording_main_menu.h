@@ -1,13 +1,15 @@
 #pragma once
 
+#include "app/php_switch_protocol.h"
 #include "php/main_menu_protocol.h"
 
 #include <QStringList>
 
 #include <mutex>
 
-// Records what the engine asked of the status menu, in order, from any thread.
-class RecordingMainMenu : public MainMenuProtocol {
+// Records what the engine asked of the status menu and of its switch flow, in order, from any
+// thread.
+class RecordingMainMenu : public MainMenuProtocol, public PhpSwitchProtocol {
 public:
   void setBusyImage() override { record(QStringLiteral("setBusyImage")); }
   void refreshIcon() override { record(QStringLiteral("refreshIcon")); }

@@ -1,4 +1,4 @@
-#include "../main_menu_fixture.h"
+#include "main_menu_fixture.h"
 
 #include "app/stats.h"
 #include "base/alerts/active_alert_presenter.h"

@@ -1,7 +1,9 @@
-#include "menu/switch/menu_switch_flow.h"
+#include "app/php_switch_flow.h"
 
 #include "app/composer_window.h"
+#include "app/php_switch_flow_delegate.h"
 #include "app/stats.h"
+#include "app/status_item_protocol.h"
 #include "app/switch_failed_alert.h"
 #include "app/valet_repair.h"
 #include "base/alerts/better_alert.h"
@@ -12,8 +14,6 @@
 #include "base/paths.h"
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"
-#include "menu/main_menu.h"
-#include "menu/switch/menu_switch_delegate.h"
 #include "php/global_switch.h"
 #include "php/php_busy_claim.h"
 #include "php/php_env.h"
@@ -23,16 +23,16 @@
 
 #include <utility>
 
-MenuSwitchFlow::MenuSwitchFlow(MainMenu& menu, PhpEnv& php, const Preferences& preferences,
-                               const MainMenuSeams& seams)
-    : menu(&menu),
+PhpSwitchFlow::PhpSwitchFlow(StatusItemProtocol& statusItem, PhpEnv& php,
+                             const Preferences& preferences, const PhpSwitchFlowSeams& seams)
+    : statusItem(statusItem),
       php(php),
       preferences(preferences),
       seams(seams),
-      switchDelegate(std::make_shared<MenuSwitchDelegate>(&menu)) {
+      switchDelegate(std::make_shared<PhpSwitchFlowDelegate>(self)) {
 }
 
-GlobalSwitch MenuSwitchFlow::globalSwitch() const {
+GlobalSwitch PhpSwitchFlow::globalSwitch() const {
   GlobalSwitch::Steps steps = seams.switchSteps;
   if (seams.readActiveInstallation) {
     steps.readActiveInstallation = [environment = &php, read = seams.readActiveInstallation] {
@@ -44,14 +44,14 @@ GlobalSwitch MenuSwitchFlow::globalSwitch() const {
 
 // The claim is taken here, on the main thread, so the periodic refresh stops at once and a second
 // choice made before the job starts is refused.
-void MenuSwitchFlow::switchToPhpVersion(const QString& version) {
+void PhpSwitchFlow::switchToPhpVersion(const QString& version) {
   if (!startSwitch(version)) {
     Log::warning(QStringLiteral("Not switching to PHP ") + version +
                  QStringLiteral(": another switch or repair of the PHP versions is running."));
   }
 }
 
-bool MenuSwitchFlow::startSwitch(const QString& version) {
+bool PhpSwitchFlow::startSwitch(const QString& version) {
   const GlobalSwitch road = globalSwitch();
   PhpBusyClaim claim = road.claim();
   if (!claim) {
@@ -59,8 +59,8 @@ bool MenuSwitchFlow::startSwitch(const QString& version) {
   }
   // The latest request wins: one that waited for a relink gives way to the switch begun now.
   requested.reset();
-  menu->setBusyImage();
-  menu->rebuildMenu();
+  statusItem.setBusyImage();
+  statusItem.rebuildMenu();
   php.setDelegate(switchDelegate);
   Jobs::detach(
       [road, version, claim = std::move(claim)]() mutable {
@@ -70,7 +70,7 @@ bool MenuSwitchFlow::startSwitch(const QString& version) {
   return true;
 }
 
-void MenuSwitchFlow::switchOnceRelinked(const QString& version) {
+void PhpSwitchFlow::switchOnceRelinked(const QString& version) {
   if (startSwitch(version)) {
     return;
   }
@@ -86,16 +86,16 @@ void MenuSwitchFlow::switchOnceRelinked(const QString& version) {
   if (waiting) {
     return;
   }
-  php.isBusy.afterRelink([alive = std::weak_ptr<MenuSwitchFlow*>(self)] {
-    Jobs::onMainThread([alive] {
-      if (const auto flow = alive.lock()) {
-        (*flow)->runRequestedSwitch();
+  php.isBusy.afterRelink([flow = alive()] {
+    Jobs::onMainThread([flow] {
+      if (const auto held = flow.lock()) {
+        (*held)->runRequestedSwitch();
       }
     });
   });
 }
 
-void MenuSwitchFlow::runRequestedSwitch() {
+void PhpSwitchFlow::runRequestedSwitch() {
   if (!requested) {
     return;
   }
@@ -110,22 +110,22 @@ void MenuSwitchFlow::runRequestedSwitch() {
   switchOnceRelinked(version);
 }
 
-void MenuSwitchFlow::switchDidComplete(const QString& version) {
+void PhpSwitchFlow::switchDidComplete(const QString& version) {
   Jobs::run(
       [reload = seams.reloadDomainData] {
         if (reload) {
           reload();
         }
       },
-      menu, [this, version](JobOutcome<void>) { completeSwitch(version); },
+      alive(), [this, version](JobOutcome<void>) { completeSwitch(version); },
       JobFailure::logged(
           QStringLiteral("The domain data could not be reloaded after the switch: ")));
 }
 
 // Only the announcement and the PHP-FPM check wait for Composer; the rest follows at once.
-void MenuSwitchFlow::completeSwitch(const QString& version) {
-  menu->refreshIcon();
-  menu->rebuildMenu();
+void PhpSwitchFlow::completeSwitch(const QString& version) {
+  statusItem.refreshIcon();
+  statusItem.rebuildMenu();
   if (!php.validateSwitch(version)) {
     Log::warning(QStringLiteral("The switch to PHP ") + version +
                  QStringLiteral(" did not take: another version is linked."));
@@ -134,8 +134,8 @@ void MenuSwitchFlow::completeSwitch(const QString& version) {
   }
   bool announced = false;
   if (preferences.isEnabled(PreferenceName::autoComposerGlobalUpdateAfterSwitch)) {
-    announced = startComposerUpdate(false, [this, alive = menu, version](bool) {
-      if (alive) {
+    announced = startComposerUpdate(false, [this, flow = alive(), version](bool) {
+      if (flow.lock()) {
         postVersionChangedNotification(version);
       }
     });
@@ -149,15 +149,15 @@ void MenuSwitchFlow::completeSwitch(const QString& version) {
   Stats::shared().evaluateSponsorMessageShouldBeDisplayed();
 }
 
-void MenuSwitchFlow::postVersionChangedNotification(const QString& version) {
+void PhpSwitchFlow::postVersionChangedNotification(const QString& version) {
   LocalNotification::send(
       localized(QStringLiteral("notification.version_changed_title"), {version}),
       localized(QStringLiteral("notification.version_changed_desc"), {version}),
       PreferenceName::notifyAboutVersionChange);
-  Jobs::onMainThread(menu, [this] { checkPhpFpm(); });
+  Jobs::onMainThread(alive(), [this] { checkPhpFpm(); });
 }
 
-void MenuSwitchFlow::checkPhpFpm() const {
+void PhpSwitchFlow::checkPhpFpm() const {
   if (seams.checkPhpFpm) {
     seams.checkPhpFpm();
   } else if (const auto installation = php.currentInstall()) {
@@ -165,10 +165,10 @@ void MenuSwitchFlow::checkPhpFpm() const {
   }
 }
 
-void MenuSwitchFlow::checkComposerPlatformIssues() {
+void PhpSwitchFlow::checkComposerPlatformIssues() {
   Jobs::run(
       [check = seams.hasPlatformIssues] { return check ? check() : Valet::hasPlatformIssues(); },
-      menu,
+      alive(),
       [this](JobOutcome<bool> answer) {
         if (answer.valueOr(false)) {
           Log::info(QStringLiteral("Composer platform issue(s) detected."));
@@ -180,7 +180,7 @@ void MenuSwitchFlow::checkComposerPlatformIssues() {
 
 // The choice is acted on once the alert is gone. Dismissing leaves an issue the update cannot
 // fix (offline, an impossible constraint) for later, without having to quit.
-void MenuSwitchFlow::showPlatformIssuesAlert() {
+void PhpSwitchFlow::showPlatformIssuesAlert() {
   enum class Choice { dismiss, update, quit };
   Choice choice = Choice::dismiss;
   const auto choosing = [&choice](Choice chosen) {
@@ -209,25 +209,25 @@ void MenuSwitchFlow::showPlatformIssuesAlert() {
     return;
   }
   Log::info(QStringLiteral("The user has chosen to update global dependencies."));
-  startComposerUpdate(true, [this, alive = menu](bool succeeded) {
+  startComposerUpdate(true, [this, flow = alive()](bool succeeded) {
     Log::info(QStringLiteral("Dependencies updated successfully: ") +
               (succeeded ? QStringLiteral("true") : QStringLiteral("false")));
     Log::info(QStringLiteral("Re-checking for platform issue(s)..."));
-    if (alive) {
+    if (flow.lock()) {
       checkComposerPlatformIssues();
     }
   });
 }
 
-void MenuSwitchFlow::showSwitchFailedAlert(const QString& version) {
+void PhpSwitchFlow::showSwitchFailedAlert(const QString& version) {
   if (SwitchFailedAlert::show(version)) {
     fixMyValet();
   }
 }
 
-void MenuSwitchFlow::fixMyValet() {
-  auto switchBack = [this, alive = menu](const QString& version) {
-    if (alive) {
+void PhpSwitchFlow::fixMyValet() {
+  auto switchBack = [this, flow = alive()](const QString& version) {
+    if (flow.lock()) {
       switchToPhpVersion(version);
     }
   };
@@ -238,7 +238,7 @@ void MenuSwitchFlow::fixMyValet() {
   ValetRepair::make(ValetRepair::Environment::current(std::move(switchBack)))->fixMyValet();
 }
 
-bool MenuSwitchFlow::startComposerUpdate(bool notify, std::function<void(bool succeeded)> done) {
+bool PhpSwitchFlow::startComposerUpdate(bool notify, std::function<void(bool succeeded)> done) {
   if (seams.updateGlobalComposer) {
     return seams.updateGlobalComposer(notify, std::move(done));
   }
@@ -255,8 +255,8 @@ bool MenuSwitchFlow::startComposerUpdate(bool notify, std::function<void(bool su
 }
 
 // Callers run it inside their jobs, on any thread; the switch starts from the main thread.
-void MenuSwitchFlow::switchIfAvailable(const QString& version) {
-  Jobs::onMainThread(menu, [this, version] {
+void PhpSwitchFlow::switchIfAvailable(const QString& version) {
+  Jobs::onMainThread(alive(), [this, version] {
     if (php.availablePhpVersions().contains(version)) {
       switchOnceRelinked(version);
       return;

@@ -1,29 +1,30 @@
 #pragma once
 
-#include <QPointer>
+#include "app/php_switch_flow_seams.h"
+#include "app/php_switch_protocol.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class GlobalSwitch;
-class MainMenu;
 class PhpEnv;
 class PhpSwitcherDelegate;
 class Preferences;
-struct MainMenuSeams;
+class StatusItemProtocol;
 
-// A switch to another PHP version as the status menu runs it: started through the engine's one
-// switch road, then completed, validated and followed up (the announcement, Composer's global
-// update, the PHP-FPM and platform checks, the counters), or the switch-failed alert and the
-// Valet repair. Owned by its menu and never outlives it; its jobs end with the menu. Main thread.
-class MenuSwitchFlow {
+// A switch to another PHP version: started through the engine's one switch road, shown on the
+// status item while it runs, then completed, validated and followed up (the announcement,
+// Composer's global update, the PHP-FPM and platform checks, the counters), or the switch-failed
+// alert and the Valet repair. Owned by its status item and never outlives it; its jobs end with
+// the flow. Main thread, except where a function says otherwise.
+class PhpSwitchFlow : public PhpSwitchProtocol {
 public:
-  MenuSwitchFlow(MainMenu& menu, PhpEnv& php, const Preferences& preferences,
-                 const MainMenuSeams& seams);
+  PhpSwitchFlow(StatusItemProtocol& statusItem, PhpEnv& php, const Preferences& preferences,
+                const PhpSwitchFlowSeams& seams);
 
-  // Told by the switch road; forwards to the menu's flow while the menu exists.
+  // Told by the switch road; forwards to this flow while it exists.
   const std::shared_ptr<PhpSwitcherDelegate>& delegate() const { return switchDelegate; }
 
   // Starts a switch to `version` (major.minor) and returns at once: busy image and menu while it
@@ -35,7 +36,7 @@ public:
   // while another switch or repair relinks the versions, it runs once that has ended, the latest
   // such request in place of those before it, and not at all when the version it asks for is the
   // one left linked. A quit asked for meanwhile goes first, and the switch is dropped.
-  void switchIfAvailable(const QString& version);
+  void switchIfAvailable(const QString& version) override;
   // After the switch (main thread): the domain data reloaded, icon and menu refreshed, the switch
   // validated and remembered, then the announcement (after Composer's global update when that is
   // wanted), the PHP-FPM check, the platform check and the counters; or the switch-failed alert.
@@ -49,7 +50,7 @@ public:
   void fixMyValet();
   // Composer's global update; false when no Composer was found (then `done` never runs).
   bool startComposerUpdate(bool notify, std::function<void(bool succeeded)> done);
-  // The road a switch from the menu takes, over its environment and seams.
+  // The road a switch takes, over the flow's environment and seams.
   GlobalSwitch globalSwitch() const;
 
 private:
@@ -60,13 +61,17 @@ private:
   void completeSwitch(const QString& version);
   void checkPhpFpm() const;
 
-  const QPointer<MainMenu> menu;
+  // A weak reference to this flow: what its jobs and queued calls run on while it exists.
+  std::weak_ptr<PhpSwitchFlow*> alive() const { return self; }
+
+  StatusItemProtocol& statusItem;
   PhpEnv& php;
   const Preferences& preferences;
-  const MainMenuSeams& seams;
+  const PhpSwitchFlowSeams& seams;
+  // What the delegate, jobs and calls from the end of a relink hold on to, so that a flow gone by
+  // then is not touched. Made before the delegate, which is given it.
+  const std::shared_ptr<PhpSwitchFlow*> self = std::make_shared<PhpSwitchFlow*>(this);
   std::shared_ptr<PhpSwitcherDelegate> switchDelegate;
   // The switch from outside that waits for a relink to end.
   std::optional<QString> requested;
-  // What calls from the end of a relink hold on to, so that a flow gone by then is not touched.
-  std::shared_ptr<MenuSwitchFlow*> self = std::make_shared<MenuSwitchFlow*>(this);
 };
