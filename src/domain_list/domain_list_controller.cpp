@@ -2,7 +2,6 @@
 
 #include "app/app.h"
 #include "app/php_switch_protocol.h"
-#include "apps/application.h"
 #include "base/jobs/jobs.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/text/localization.h"
@@ -12,6 +11,7 @@
 #include "domain_list/php_version_popover.h"
 #include "domain_list/row_menu_renderer.h"
 #include "domain_list/selection_sheet.h"
+#include "launchers/application.h"
 #include "php/active_php_installation.h"
 #include "php/php_env.h"
 #include "valet/valet.h"

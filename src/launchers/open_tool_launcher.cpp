@@ -1,4 +1,4 @@
-#include "apps/open_tool_launcher.h"
+#include "launchers/open_tool_launcher.h"
 
 #include "base/doubles/testable_shell.h"
 #include "base/process/active_shell.h"

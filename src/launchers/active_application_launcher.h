@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/application_launcher.h"
 #include "base/jobs/active_instance.h"
+#include "launchers/application_launcher.h"
 
 // The process-wide launcher: the platform's own unless a test put another in place.
 class ActiveApplicationLauncher

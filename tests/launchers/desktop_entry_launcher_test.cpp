@@ -1,13 +1,13 @@
-#include "apps/desktop_entry_launcher.h"
+#include "launchers/desktop_entry_launcher.h"
 
 #include "base/platform_dialect.h"
 #include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
 
 #include "../valet/valet_test_files.h"
-#include "apps/active_application_launcher.h"
-#include "apps/application.h"
-#include "apps/platform_application_launcher.h"
+#include "launchers/active_application_launcher.h"
+#include "launchers/application.h"
+#include "launchers/platform_application_launcher.h"
 #include "support/pump_events.h"
 #include "support/scoped_environment_variable.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "apps/application_launcher.h"
-#include "apps/desktop_entry_launcher.h"
-#include "apps/open_tool_launcher.h"
+#include "launchers/application_launcher.h"
+#include "launchers/desktop_entry_launcher.h"
+#include "launchers/open_tool_launcher.h"
 
 // The launcher of this platform: macOS's open tool there; elsewhere the desktop entries, except
 // while the in-memory shell stands in, whose canned answers describe the open tool's commands

@@ -1,13 +1,13 @@
-#include "apps/open_tool_launcher.h"
+#include "launchers/open_tool_launcher.h"
 
 #include "../valet/valet_test_files.h"
-#include "apps/active_application_launcher.h"
-#include "apps/application.h"
-#include "apps/platform_application_launcher.h"
 #include "base/doubles/testable_shell.h"
 #include "base/platform_dialect.h"
 #include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
+#include "launchers/active_application_launcher.h"
+#include "launchers/application.h"
+#include "launchers/platform_application_launcher.h"
 #include "support/process_watch.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/application_launcher.h"
-#include "apps/desktop_entry.h"
+#include "launchers/application_launcher.h"
+#include "launchers/desktop_entry.h"
 
 #include <QDeadlineTimer>
 #include <QString>

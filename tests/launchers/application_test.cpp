@@ -1,6 +1,6 @@
-#include "apps/application.h"
+#include "launchers/application.h"
 
-#include "apps/active_application_launcher.h"
+#include "launchers/active_application_launcher.h"
 #include "support/pump_events.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "apps/desktop_entry_launcher.h"
+#include "launchers/desktop_entry_launcher.h"
 
 #include "base/log.h"
 #include "base/process/active_shell.h"

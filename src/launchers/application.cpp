@@ -1,7 +1,7 @@
-#include "apps/application.h"
+#include "launchers/application.h"
 
-#include "apps/active_application_launcher.h"
 #include "base/jobs/jobs.h"
+#include "launchers/active_application_launcher.h"
 
 #include <utility>
 

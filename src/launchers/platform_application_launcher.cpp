@@ -1,4 +1,4 @@
-#include "apps/platform_application_launcher.h"
+#include "launchers/platform_application_launcher.h"
 
 #include "base/doubles/testable_shell.h"
 #include "base/platform_dialect.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/application_launcher.h"
+#include "launchers/application_launcher.h"
 
 #include <QString>
 

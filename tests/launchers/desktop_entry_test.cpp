@@ -1,4 +1,4 @@
-#include "apps/desktop_entry.h"
+#include "launchers/desktop_entry.h"
 
 #include <gtest/gtest.h>
 
