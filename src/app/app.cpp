@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "app/hot_key.h"
+#include "app/hotkey/hot_key.h"
 
 #include "app/activation_policy.h"
 #include "app/warning_manager.h"

@@ -2,9 +2,9 @@
 
 #include "app/app.h"
 #include "app/app_update_checker.h"
-#include "app/global_hotkey_loader.h"
 #include "app/global_hotkey_service.h"
-#include "app/hot_key.h"
+#include "app/hotkey/global_hotkey_loader.h"
+#include "app/hotkey/hot_key.h"
 #include "app/progress_window.h"
 #include "app/stats.h"
 #include "app/url_opener.h"

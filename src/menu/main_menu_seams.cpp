@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_update_checker.h"
-#include "app/hot_key.h"
+#include "app/hotkey/hot_key.h"
 #include "app/warning_manager.h"
 #include "app/windows_protocol.h"
 #include "base/jobs/jobs.h"

@@ -1,6 +1,6 @@
-#include "app/hot_keys_controller.h"
+#include "app/hotkey/hot_keys_controller.h"
 
-#include "app/hot_key.h"
+#include "app/hotkey/hot_key.h"
 #include "base/jobs/thread_contract.h"
 
 #include <QUuid>

@@ -1,6 +1,6 @@
-#include "app/global_hotkey_loader.h"
+#include "app/hotkey/global_hotkey_loader.h"
 
-#include "app/global_keybind_preference.h"
+#include "app/hotkey/global_keybind_preference.h"
 #include "base/log.h"
 #include "base/settings/preferences.h"
 #include "php/main_menu_protocol.h"

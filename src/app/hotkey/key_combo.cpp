@@ -1,6 +1,6 @@
-#include "app/key_combo.h"
+#include "app/hotkey/key_combo.h"
 
-#include "app/carbon_modifiers.h"
+#include "app/hotkey/carbon_modifiers.h"
 
 std::optional<Key> KeyCombo::key() const {
   return Keys::fromCarbonKeyCode(carbonKeyCode);

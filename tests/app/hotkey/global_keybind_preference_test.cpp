@@ -1,4 +1,4 @@
-#include "app/global_keybind_preference.h"
+#include "app/hotkey/global_keybind_preference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/global_hotkey_loader.h"
+#include "app/hotkey/global_hotkey_loader.h"
 
-#include "app/hot_keys_controller.h"
+#include "app/hotkey/hot_keys_controller.h"
 #include "base/settings/preferences.h"
 #include "support/captured_log.h"
 #include "support/in_memory_shared_preferences.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/key_combo.h"
+#include "app/hotkey/key_combo.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "app/carbon_modifiers.h"
+#include "app/hotkey/carbon_modifiers.h"
 
 #include "base/platform_dialect.h"
 

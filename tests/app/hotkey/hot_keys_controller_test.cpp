@@ -1,5 +1,5 @@
-#include "app/hot_keys_controller.h"
-#include "app/hot_key.h"
+#include "app/hotkey/hot_keys_controller.h"
+#include "app/hotkey/hot_key.h"
 #include "support/recording_hotkey_service.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/hot_key.h"
+#include "app/hotkey/hot_key.h"
 
 #include <QString>
 

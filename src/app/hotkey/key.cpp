@@ -1,4 +1,4 @@
-#include "app/key.h"
+#include "app/hotkey/key.h"
 
 #include <algorithm>
 

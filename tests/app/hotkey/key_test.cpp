@@ -1,6 +1,6 @@
-#include "app/key.h"
-#include "app/carbon_modifiers.h"
-#include "app/key_combo.h"
+#include "app/hotkey/key.h"
+#include "app/hotkey/carbon_modifiers.h"
+#include "app/hotkey/key_combo.h"
 #include "base/platform_dialect.h"
 
 #include <gtest/gtest.h>
