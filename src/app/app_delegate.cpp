@@ -1,7 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/app.h"
-#include "app/inter_app.h"
+#include "app/instance/inter_app.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/notifications/notification_permission.h"

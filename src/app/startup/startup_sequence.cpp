@@ -1,6 +1,6 @@
 #include "app/startup/startup_sequence.h"
 
-#include "app/inter_app.h"
+#include "app/instance/inter_app.h"
 #include "app/stats.h"
 
 #include "app/startup/startup.h"

@@ -1,4 +1,4 @@
-#include "app/inter_app.h"
+#include "app/instance/inter_app.h"
 
 #include "app/windows_protocol.h"
 #include "base/alerts/active_alert_presenter.h"

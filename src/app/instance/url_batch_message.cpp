@@ -1,4 +1,4 @@
-#include "app/url_batch_message.h"
+#include "app/instance/url_batch_message.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

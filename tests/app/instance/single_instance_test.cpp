@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "app/instance/single_instance.h"
 
 #include "support/captured_log.h"
 #include "support/scoped_environment_variable.h"

@@ -1,6 +1,6 @@
-#include "app/instance_listener.h"
+#include "app/instance/instance_listener.h"
 
-#include "app/url_batch_message.h"
+#include "app/instance/url_batch_message.h"
 #include "base/files/user_id.h"
 #include "base/log.h"
 

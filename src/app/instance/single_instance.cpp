@@ -1,7 +1,7 @@
-#include "app/single_instance.h"
+#include "app/instance/single_instance.h"
 
-#include "app/instance_listener.h"
-#include "app/url_batch_message.h"
+#include "app/instance/instance_listener.h"
+#include "app/instance/url_batch_message.h"
 #include "base/files/guarded_folder.h"
 #include "base/files/user_id.h"
 #include "base/log.h"
