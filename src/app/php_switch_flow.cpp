@@ -1,6 +1,6 @@
 #include "app/php_switch_flow.h"
 
-#include "app/composer_window.h"
+#include "app/composer/composer_window.h"
 #include "app/php_switch_flow_delegate.h"
 #include "app/stats.h"
 #include "app/status_item_protocol.h"

@@ -1,4 +1,4 @@
-#include "app/composer_window.h"
+#include "app/composer/composer_window.h"
 
 #include "base/platform_dialect.h"
 #include "base/process/active_shell.h"

@@ -1,4 +1,4 @@
-#include "app/composer_window.h"
+#include "app/composer/composer_window.h"
 
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"

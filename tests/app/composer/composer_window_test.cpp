@@ -1,4 +1,4 @@
-#include "app/composer_window.h"
+#include "app/composer/composer_window.h"
 
 #include "base/alerts/active_alert_presenter.h"
 #include "base/jobs/job_pool.h"

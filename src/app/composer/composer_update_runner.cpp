@@ -1,4 +1,4 @@
-#include "app/composer_update_runner.h"
+#include "app/composer/composer_update_runner.h"
 
 #include "base/process/active_shell.h"
 #include "base/process/shell_quote.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/composer_update_runner.h"
+#include "app/composer/composer_update_runner.h"
 #include "app/progress_window.h"
 
 #include <QString>

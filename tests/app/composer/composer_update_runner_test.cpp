@@ -1,4 +1,4 @@
-#include "app/composer_update_runner.h"
+#include "app/composer/composer_update_runner.h"
 
 #include "base/platform_dialect.h"
 #include "base/process/real_shell.h"
