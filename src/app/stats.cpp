@@ -1,6 +1,6 @@
 #include "app/stats.h"
 
-#include "app/php_switch_protocol.h"
+#include "app/switch/php_switch_protocol.h"
 #include "app/url_opener.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"

@@ -1,7 +1,7 @@
 #include "domain_list/domain_list_controller.h"
 
 #include "app/app.h"
-#include "app/php_switch_protocol.h"
+#include "app/switch/php_switch_protocol.h"
 #include "base/jobs/jobs.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/text/localization.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/php_switch_flow.h"
 #include "app/status_item_protocol.h"
+#include "app/switch/php_switch_flow.h"
 #include "menu/actions/menu_dispatcher.h"
 #include "menu/icon/status_icon_choice.h"
 #include "menu/main_menu_seams.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/php_switch_flow_seams.h"
+#include "app/switch/php_switch_flow_seams.h"
 #include "base/settings/preset.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "end_to_end_test.h"
 #include "startup_reading.h"
 
-#include "app/valet_repair.h"
+#include "app/switch/valet_repair.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/paths.h"
 #include "base/process/active_shell.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/php_switch_protocol.h"
+#include "app/switch/php_switch_protocol.h"
 #include "php/main_menu_protocol.h"
 
 #include <QStringList>

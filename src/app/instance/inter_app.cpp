@@ -1,6 +1,6 @@
 #include "app/instance/inter_app.h"
 
-#include "app/php_switch_protocol.h"
+#include "app/switch/php_switch_protocol.h"
 #include "app/windows_protocol.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"

@@ -1,6 +1,6 @@
-#include "app/valet_repair.h"
+#include "app/switch/valet_repair.h"
 
-#include "app/switch_failed_alert.h"
+#include "app/switch/switch_failed_alert.h"
 #include "app/url_opener.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"

@@ -1,4 +1,4 @@
-#include "app/switch_failed_alert.h"
+#include "app/switch/switch_failed_alert.h"
 
 #include "base/alerts/better_alert.h"
 

@@ -1,4 +1,4 @@
-#include "app/valet_repair.h"
+#include "app/switch/valet_repair.h"
 
 #include "app/url_opener.h"
 #include "base/alerts/active_alert_presenter.h"

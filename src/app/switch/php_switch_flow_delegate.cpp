@@ -1,6 +1,6 @@
-#include "app/php_switch_flow_delegate.h"
+#include "app/switch/php_switch_flow_delegate.h"
 
-#include "app/php_switch_flow.h"
+#include "app/switch/php_switch_flow.h"
 
 #include <utility>
 

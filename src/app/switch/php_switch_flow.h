@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/php_switch_flow_seams.h"
-#include "app/php_switch_protocol.h"
+#include "app/switch/php_switch_flow_seams.h"
+#include "app/switch/php_switch_protocol.h"
 
 #include <QString>
 
