@@ -1,6 +1,6 @@
 #include "main_menu_fixture.h"
 
-#include "app/stats.h"
+#include "app/usage/stats.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/notifications/active_notification_poster.h"
 #include "base/text/localization.h"

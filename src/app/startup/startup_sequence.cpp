@@ -1,7 +1,7 @@
 #include "app/startup/startup_sequence.h"
 
 #include "app/instance/inter_app.h"
-#include "app/stats.h"
+#include "app/usage/stats.h"
 
 #include "app/startup/startup.h"
 #include "base/alerts/better_alert.h"

@@ -1,11 +1,11 @@
 #include "app/switch/php_switch_flow.h"
 
 #include "app/composer/composer_window.h"
-#include "app/stats.h"
 #include "app/status_item_protocol.h"
 #include "app/switch/php_switch_flow_delegate.h"
 #include "app/switch/switch_failed_alert.h"
 #include "app/switch/valet_repair.h"
+#include "app/usage/stats.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/jobs/orderly_quit.h"

@@ -1,4 +1,4 @@
-#include "app/stats.h"
+#include "app/usage/stats.h"
 
 #include "app/switch/php_switch_protocol.h"
 #include "app/url_opener.h"

@@ -1,4 +1,4 @@
-#include "app/warning.h"
+#include "app/doctor/warning.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/warning_manager.h"
+#include "app/doctor/warning_manager.h"
 
 #include "base/doubles/testable_file_system.h"
 #include "base/files/active_file_system.h"

@@ -1,4 +1,4 @@
-#include "app/stats.h"
+#include "app/usage/stats.h"
 
 #include "app/url_opener.h"
 #include "base/alerts/active_alert_presenter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/warning.h"
+#include "app/doctor/warning.h"
 
 #include <QObject>
 
