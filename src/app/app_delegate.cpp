@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "base/notifications/notification_permission.h"
 #include "base/paths.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "valet/valet.h"
 
 #include <exception>

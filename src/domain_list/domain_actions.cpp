@@ -1,6 +1,6 @@
 #include "domain_list/domain_actions.h"
 
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/alerts/alert.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"

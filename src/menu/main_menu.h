@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/status_item_protocol.h"
 #include "app/switch/php_switch_flow.h"
+#include "app/ui_interfaces/status_item_protocol.h"
 #include "menu/actions/menu_dispatcher.h"
 #include "menu/icon/status_icon_choice.h"
 #include "menu/main_menu_seams.h"
 #include "menu/menu_item.h"
 #include "menu/menu_localizer.h"
 #include "menu/menu_state.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <QObject>
 #include <QPointer>

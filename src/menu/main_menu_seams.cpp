@@ -4,7 +4,7 @@
 #include "app/app_update_checker.h"
 #include "app/doctor/warning_manager.h"
 #include "app/hotkey/hot_key.h"
-#include "app/windows_protocol.h"
+#include "app/ui_interfaces/windows_protocol.h"
 #include "base/jobs/jobs.h"
 #include "base/jobs/orderly_quit.h"
 #include "domain_list/domain_list_controller.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/switch/php_switch_protocol.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <QStringList>
 

@@ -8,8 +8,8 @@
 #include "base/notifications/local_notification.h"
 #include "base/paths.h"
 #include "base/text/localization.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_busy_claim.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/composer/composer_update_runner.h"
-#include "app/progress_window.h"
+#include "app/ui_interfaces/progress_window.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/process/active_shell.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <QCoreApplication>
 #include <QPointer>

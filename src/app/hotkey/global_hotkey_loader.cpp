@@ -3,7 +3,7 @@
 #include "app/hotkey/global_keybind_preference.h"
 #include "base/log.h"
 #include "base/settings/preferences.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 void GlobalHotkeyLoader::load(std::unique_ptr<HotKey>& shortcutHotkey) {
   load(shortcutHotkey, Preferences::shared().cachedString(PreferenceName::globalHotkey));

@@ -1,13 +1,13 @@
 #include "app/instance/inter_app.h"
 
 #include "app/switch/php_switch_protocol.h"
-#include "app/windows_protocol.h"
+#include "app/ui_interfaces/windows_protocol.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/settings/preferences.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_env.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <utility>
 

@@ -13,10 +13,10 @@
 #include "homebrew/homebrew_diagnostics.h"
 #include "homebrew/services_manager.h"
 #include "php/internal_switcher.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_env.h"
 #include "php/php_setup_diagnostics.h"
 #include "php/preset_helper.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "valet/valet.h"
 
 #include <QMetaObject>

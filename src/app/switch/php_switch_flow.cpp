@@ -1,10 +1,10 @@
 #include "app/switch/php_switch_flow.h"
 
 #include "app/composer/composer_window.h"
-#include "app/status_item_protocol.h"
 #include "app/switch/php_switch_flow_delegate.h"
 #include "app/switch/switch_failed_alert.h"
 #include "app/switch/valet_repair.h"
+#include "app/ui_interfaces/status_item_protocol.h"
 #include "app/usage/stats.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"

@@ -1,7 +1,7 @@
 #include "app/switch/valet_repair.h"
 
 #include "app/switch/switch_failed_alert.h"
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
@@ -9,9 +9,9 @@
 #include "homebrew/valet_service_commands.h"
 #include "php/active_php_installation.h"
 #include "php/internal_switcher.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_busy_claim.h"
 #include "php/php_env.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "app/usage/stats.h"
 
 #include "app/switch/php_switch_protocol.h"
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"

@@ -1,6 +1,6 @@
 #include "app/instance/inter_app.h"
 
-#include "app/windows_protocol.h"
+#include "app/ui_interfaces/windows_protocol.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "support/captured_log.h"
 #include "support/drain_main_thread.h"

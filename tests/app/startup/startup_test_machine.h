@@ -14,7 +14,7 @@
 #include "base/settings/in_memory_user_defaults.h"
 #include "homebrew/run_brew.h"
 #include "launchers/active_application_launcher.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "support/in_memory_shared_preferences.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_main_menu.h"

@@ -1,6 +1,6 @@
 #include "app/usage/stats.h"
 
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/in_memory_user_defaults.h"

@@ -1,4 +1,4 @@
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 
 #include "base/log.h"
 
