@@ -1,5 +1,6 @@
 #include "main_menu_fixture.h"
 
+#include "app/switch/php_switch_protocol.h"
 #include "app/usage/stats.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/notifications/active_notification_poster.h"
@@ -370,3 +371,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RelinkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The engine asks the running menu, and the switches asked for from outside it (a URL, the
+// counters' switch back, the domain list) go straight to the menu's switch flow.
+TEST(StartedMainMenuTest, IsWhatTheEngineAsksAndItsFlowTakesTheSwitchesFromOutside) {
+  inMemorySharedPreferences();
+  const ActiveMainMenu::Override menuBefore{std::make_shared<DetachedMainMenu>()};
+  const ActivePhpSwitch::Override switchBefore{std::make_shared<DetachedPhpSwitch>()};
+
+  const std::shared_ptr<MainMenu> menu = MainMenu::start(MainMenuSeams{});
+
+  EXPECT_EQ(ActiveMainMenu::shared().get(), static_cast<MainMenuProtocol*>(menu.get()));
+  EXPECT_EQ(ActivePhpSwitch::shared().get(), static_cast<PhpSwitchProtocol*>(&menu->switchFlow()));
+}
