@@ -4,7 +4,7 @@
 // against that for 2,000 should grow no faster than their number (8 times as many); each
 // request waits once, and its look-up takes the same time however many wait.
 
-#include "app/inter_app.h"
+#include "app/instance/inter_app.h"
 #include "base/doubles/testable_file_system.h"
 #include "base/doubles/testable_shell.h"
 #include "base/files/active_file_system.h"

@@ -1,5 +1,5 @@
 #include "app/app_delegate.h"
-#include "app/single_instance.h"
+#include "app/instance/single_instance.h"
 #include "app/startup/background_work.h"
 #include "app/startup/process_exit.h"
 #include "app/startup/startup_sequence.h"

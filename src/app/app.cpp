@@ -1,9 +1,9 @@
 #include "app/app.h"
 
-#include "app/hot_key.h"
+#include "app/hotkey/hot_key.h"
 
-#include "app/activation_policy.h"
-#include "app/warning_manager.h"
+#include "app/doctor/warning_manager.h"
+#include "app/ui_interfaces/activation_policy.h"
 #include "base/machine_architecture.h"
 #include "base/text/build_info.h"
 #include "php/watch/active_php_config_watcher.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/application.h"
+#include "launchers/application.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "app/app_delegate.h"
 
 #include "app/app.h"
-#include "app/inter_app.h"
+#include "app/instance/inter_app.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/notifications/notification_permission.h"
 #include "base/paths.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "valet/valet.h"
 
 #include <exception>

@@ -1,7 +1,7 @@
 #include "app/app_update_checker.h"
 
 #include "app/app.h"
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
 #include "base/log.h"

@@ -1,6 +1,6 @@
 #include "composition/application_windows.h"
 
-#include "app/warning_manager.h"
+#include "app/doctor/warning_manager.h"
 #include "base/jobs/jobs.h"
 #include "domain_list/domain_list_controller.h"
 #include "windows/managed_windows.h"

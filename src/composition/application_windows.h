@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windows_protocol.h"
+#include "app/ui_interfaces/windows_protocol.h"
 
 // The application's windows behind the engine's interface: the domain list, the preferences, the
 // onboarding and the warnings, each made on its first show and kept.

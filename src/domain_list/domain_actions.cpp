@@ -1,7 +1,6 @@
 #include "domain_list/domain_actions.h"
 
-#include "app/url_opener.h"
-#include "apps/application.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/alerts/alert.h"
 #include "base/alerts/better_alert.h"
 #include "base/jobs/jobs.h"
@@ -12,6 +11,7 @@
 #include "base/process/shell_quote.h"
 #include "base/text/localization.h"
 #include "domain_list/domain_list_window.h"
+#include "launchers/application.h"
 #include "php/php_installation.h"
 #include "valet/valet.h"
 #include "valet/valet_interaction_error.h"

@@ -1,7 +1,7 @@
 #include "domain_list/domain_list_controller.h"
 
 #include "app/app.h"
-#include "apps/application.h"
+#include "app/switch/php_switch_protocol.h"
 #include "base/jobs/jobs.h"
 #include "base/settings/active_user_defaults.h"
 #include "base/text/localization.h"
@@ -11,8 +11,8 @@
 #include "domain_list/php_version_popover.h"
 #include "domain_list/row_menu_renderer.h"
 #include "domain_list/selection_sheet.h"
+#include "launchers/application.h"
 #include "php/active_php_installation.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_env.h"
 #include "valet/valet.h"
 #include "valet/valet_interactor.h"
@@ -193,7 +193,7 @@ DomainListController& DomainListController::shared() {
       return applications;
     };
     controller->switchToPhpVersion = [](const QString& version) {
-      ActiveMainMenu::shared()->switchIfAvailable(version);
+      ActivePhpSwitch::shared()->switchIfAvailable(version);
     };
     controller->switchRunning = [] { return PhpEnv::shared().isBusy.relinkingVersions(); };
   }

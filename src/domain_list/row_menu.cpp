@@ -1,7 +1,7 @@
 #include "domain_list/row_menu.h"
 
-#include "apps/application.h"
 #include "base/text/localization.h"
+#include "launchers/application.h"
 #include "php/php_installation.h"
 
 namespace {

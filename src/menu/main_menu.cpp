@@ -69,11 +69,15 @@ MainMenu::~MainMenu() {
 std::shared_ptr<MainMenu> MainMenu::start(MainMenuSeams seams) {
   auto menu = std::make_shared<MainMenu>(PhpEnv::shared(), Preferences::shared(), std::move(seams));
   ActiveMainMenu::install(menu);
+  // Shares the menu's ownership: the flow lives exactly as long as its status item.
+  ActivePhpSwitch::install(std::shared_ptr<PhpSwitchProtocol>(menu, &menu->switching));
   // The status item must go before the application object does; the engine's later calls go
   // nowhere.
   if (QCoreApplication* application = QCoreApplication::instance()) {
-    connect(application, &QCoreApplication::aboutToQuit, application,
-            [] { ActiveMainMenu::install(std::make_shared<DetachedMainMenu>()); });
+    connect(application, &QCoreApplication::aboutToQuit, application, [] {
+      ActivePhpSwitch::install(std::make_shared<DetachedPhpSwitch>());
+      ActiveMainMenu::install(std::make_shared<DetachedMainMenu>());
+    });
   }
   // The tray shows no item without a picture: the busy one is the first, as the start-up's.
   menu->applyIcon(menu->iconStateNow(true));

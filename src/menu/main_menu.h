@@ -1,13 +1,14 @@
 #pragma once
 
+#include "app/switch/php_switch_flow.h"
+#include "app/ui_interfaces/status_item_protocol.h"
 #include "menu/actions/menu_dispatcher.h"
 #include "menu/icon/status_icon_choice.h"
 #include "menu/main_menu_seams.h"
 #include "menu/menu_item.h"
 #include "menu/menu_localizer.h"
 #include "menu/menu_state.h"
-#include "menu/switch/menu_switch_flow.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +36,7 @@ class QPoint;
 // setBusyImage, refreshIcon and rebuildMenu may be called from any thread: they only queue a job
 // for the main thread, so nothing has changed when they return. Everything else runs on the main
 // thread.
-class MainMenu : public QObject, public MainMenuProtocol {
+class MainMenu : public QObject, public MainMenuProtocol, public StatusItemProtocol {
   Q_OBJECT
 
 public:
@@ -54,11 +55,12 @@ public:
   ~MainMenu() override;
 
   // The application's menu over the shared environment and settings: made, installed as
-  // ActiveMainMenu (so the engine reaches it) until the application is about to quit, and its
-  // status item shown. The caller keeps it no longer than the application object.
+  // ActiveMainMenu, and its switch flow as ActivePhpSwitch (so the engine reaches them), until the
+  // application is about to quit, and its status item shown. The caller keeps it no longer than the
+  // application object.
   static std::shared_ptr<MainMenu> start(MainMenuSeams seams);
 
-  // MainMenuProtocol.
+  // MainMenuProtocol and StatusItemProtocol.
   void setBusyImage() override;
   void refreshIcon() override;
   void rebuildMenu() override;
@@ -72,7 +74,6 @@ public:
   void openGlobalComposerFolder() override;
   void openValetConfigFolder() override;
   void openPhpInfo() override;
-  void switchIfAvailable(const QString& version) override;
   void openMenuFromHotkey() override;
 
   // The periodic refresh: unless busy, reads the installation anew, then refreshes icon and menu.
@@ -94,9 +95,10 @@ public:
   // The menu's entries for the global switch, the Valet repair and Composer's update: they run
   // in the menu's switch flow.
   void switchToPhpVersion(const QString& version);
+  void switchIfAvailable(const QString& version);
   void fixMyValet();
   bool startComposerUpdate(bool notify, std::function<void(bool succeeded)> done);
-  MenuSwitchFlow& switchFlow() { return switching; }
+  PhpSwitchFlow& switchFlow() { return switching; }
   const MainMenuSeams& menuSeams() const { return seams; }
 
   // Opens the menu at the status item, or at the pointer where the tray tells no place.
@@ -142,7 +144,7 @@ private:
   const MainMenuSeams seams;
   const MenuLocalizer localizer;
   const QPointer<MainMenu> self{this};
-  MenuSwitchFlow switching;
+  PhpSwitchFlow switching;
 
   QSystemTrayIcon tray;
   MenuDispatcher routes;

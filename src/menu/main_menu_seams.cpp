@@ -2,9 +2,9 @@
 
 #include "app/app.h"
 #include "app/app_update_checker.h"
-#include "app/hot_key.h"
-#include "app/warning_manager.h"
-#include "app/windows_protocol.h"
+#include "app/doctor/warning_manager.h"
+#include "app/hotkey/hot_key.h"
+#include "app/ui_interfaces/windows_protocol.h"
 #include "base/jobs/jobs.h"
 #include "base/jobs/orderly_quit.h"
 #include "domain_list/domain_list_controller.h"

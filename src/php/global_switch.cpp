@@ -6,9 +6,9 @@
 #include "base/settings/preferences.h"
 #include "php/active_php_installation.h"
 #include "php/internal_switcher.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_env.h"
 #include "php/php_switcher_delegate.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "php/watch/active_php_config_watcher.h"
 
 #include <exception>

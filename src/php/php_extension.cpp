@@ -7,7 +7,7 @@
 #include "base/test_mode.h"
 #include "base/text/platform_regex.h"
 #include "php/ini_edit_lock.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <QRegularExpression>
 

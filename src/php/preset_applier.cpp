@@ -8,10 +8,10 @@
 #include "base/notifications/announcement.h"
 #include "base/notifications/local_notification.h"
 #include "base/process/active_shell.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_configuration_file.h"
 #include "php/php_extension.h"
 #include "php/preset_helper.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 
 #include <optional>
 #include <utility>

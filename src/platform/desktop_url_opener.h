@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 
 // Opens addresses with the desktop's opener (Qt's desktop services: the default browser). The
 // request is made on the main thread; a refusal is logged.

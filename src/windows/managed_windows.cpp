@@ -1,6 +1,6 @@
 #include "windows/managed_windows.h"
 
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "windows/onboarding_window.h"
 #include "windows/place_above_centre.h"
 #include "windows/place_window_top_right.h"

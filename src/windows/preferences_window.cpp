@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "base/text/localization.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "windows/hotkey_preference_view.h"
 #include "windows/preference_row_view.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/progress_window.h"
+#include "app/ui_interfaces/progress_window.h"
 
 #include <QWidget>
 

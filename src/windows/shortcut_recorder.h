@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/global_keybind_preference.h"
+#include "app/hotkey/global_keybind_preference.h"
 
 #include <QString>
 

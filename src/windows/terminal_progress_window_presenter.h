@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/progress_window.h"
+#include "app/ui_interfaces/progress_window.h"
 
 // Opens progress windows as TerminalProgressWindowController windows. The application installs
 // it into ActiveProgressWindowPresenter at start.

@@ -1,7 +1,7 @@
 #include "app/app.h"
 
-#include "app/activation_policy.h"
-#include "app/warning_manager.h"
+#include "app/doctor/warning_manager.h"
+#include "app/ui_interfaces/activation_policy.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

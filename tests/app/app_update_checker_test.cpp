@@ -1,6 +1,6 @@
 #include "app/app_update_checker.h"
 
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/process/active_shell.h"
 #include "support/captured_log.h"

@@ -1,7 +1,7 @@
 #include "composition/application_windows.h"
 
 #include "app/app.h"
-#include "app/warning_manager.h"
+#include "app/doctor/warning_manager.h"
 #include "base/text/localization.h"
 #include "support/pump_events.h"
 #include "support/recording_main_menu.h"

@@ -1,7 +1,5 @@
 #include "domain_list/domain_list_controller.h"
 
-#include "apps/active_application_launcher.h"
-#include "apps/application.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/notifications/active_notification_poster.h"
 #include "base/process/active_shell.h"
@@ -9,6 +7,8 @@
 #include "base/text/localization.h"
 #include "domain_list/add_site_sheet.h"
 #include "domain_list/domain_table_model.h"
+#include "launchers/active_application_launcher.h"
+#include "launchers/application.h"
 #include "php/php_installation.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"

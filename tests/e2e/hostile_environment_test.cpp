@@ -2,7 +2,7 @@
 #include "end_to_end_test.h"
 #include "virtual_display.h"
 
-#include "app/url_batch_message.h"
+#include "app/instance/url_batch_message.h"
 #ifdef CORVANE_E2E_WITH_UI
 #include "menu/actions/php_info_page.h"
 #endif

@@ -2,7 +2,7 @@
 #include "end_to_end_test.h"
 
 #include "app/app_update_checker.h"
-#include "app/composer_update_runner.h"
+#include "app/composer/composer_update_runner.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/paths.h"
 #include "base/text/build_info.h"

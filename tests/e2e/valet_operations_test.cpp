@@ -2,8 +2,8 @@
 
 #include "base/paths.h"
 #include "base/process/shell_quote.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_installation.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "support/pump_events.h"
 #include "support/recording_main_menu.h"
 #include "support/thrown_error.h"

@@ -1,6 +1,6 @@
 #include "main_menu_fixture.h"
 
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/notifications/active_notification_poster.h"
 #include "base/process/shell_quote.h"

@@ -1,6 +1,6 @@
 #include "php/php_extension.h"
 #include "php/ini_test_folder.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "support/recording_main_menu.h"
 #include "support/scoped_environment_variable.h"
 

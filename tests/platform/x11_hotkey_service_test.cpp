@@ -3,8 +3,8 @@
 
 #include "platform/x11/x11_hotkey_service.h"
 
-#include "app/hot_key.h"
-#include "app/hot_keys_controller.h"
+#include "app/hotkey/hot_key.h"
+#include "app/hotkey/hot_keys_controller.h"
 #include "platform/global_hotkey_backend.h"
 #include "support/pump_events.h"
 #include "support/xvfb_display.h"

@@ -8,8 +8,8 @@
 //   probe --hold <socket> <text>
 //     sends the text without ending the message and waits (10 s at most) until the listener
 //     closes the connection; status 0 when it did.
-#include "app/single_instance.h"
-#include "app/url_batch_message.h"
+#include "app/instance/single_instance.h"
+#include "app/instance/url_batch_message.h"
 
 #include <QCoreApplication>
 #include <QFile>

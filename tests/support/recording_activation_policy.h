@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/activation_policy.h"
+#include "app/ui_interfaces/activation_policy.h"
 
 #include <vector>
 

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "php/main_menu_protocol.h"
+#include "app/switch/php_switch_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "support/recorded_events.h"
 
 #include <QStringList>
 
-// Records what the engine asked of the status menu, in order, from any thread.
-class RecordingMainMenu : public MainMenuProtocol {
+// Records what the engine asked of the status menu and of its switch flow, in order, from any
+// thread.
+class RecordingMainMenu : public MainMenuProtocol, public PhpSwitchProtocol {
 public:
   void setBusyImage() override { record(QStringLiteral("setBusyImage")); }
   void refreshIcon() override { record(QStringLiteral("refreshIcon")); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windows_protocol.h"
+#include "app/ui_interfaces/windows_protocol.h"
 
 #include <QStringList>
 

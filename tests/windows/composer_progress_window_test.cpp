@@ -1,10 +1,10 @@
-#include "app/composer_window.h"
+#include "app/composer/composer_window.h"
 
 #include "base/platform_dialect.h"
 #include "base/process/active_shell.h"
 #include "base/process/real_shell.h"
 #include "base/text/localization.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "support/fake_composer.h"
 #include "support/pump_events.h"
 #include "windows/progress_view_controller.h"

@@ -1,7 +1,7 @@
 #include "windows/cv_window_controller.h"
 
-#include "app/activation_policy.h"
 #include "app/app.h"
+#include "app/ui_interfaces/activation_policy.h"
 #include "support/captured_log.h"
 #include "support/recording_activation_policy.h"
 #include "windows/terminal_progress_window_controller.h"

@@ -4,7 +4,7 @@
 #include "windows/hotkey_preference_view.h"
 
 #include "app/app.h"
-#include "app/hot_key.h"
+#include "app/hotkey/hot_key.h"
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"
 #include "platform/global_hotkey_backend.h"

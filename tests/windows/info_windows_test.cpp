@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "app/warning_manager.h"
+#include "app/doctor/warning_manager.h"
 #include "base/settings/preferences.h"
 #include "support/pump_events.h"
 #include "support/recording_main_menu.h"

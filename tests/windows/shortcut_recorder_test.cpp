@@ -4,8 +4,8 @@
 #include "windows/shortcut_recorder.h"
 
 #include "app/app.h"
-#include "app/hot_key.h"
-#include "app/hot_keys_controller.h"
+#include "app/hotkey/hot_key.h"
+#include "app/hotkey/hot_keys_controller.h"
 #include "base/settings/preferences.h"
 #include "base/text/localization.h"
 #include "support/captured_log.h"

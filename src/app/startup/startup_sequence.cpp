@@ -1,7 +1,7 @@
 #include "app/startup/startup_sequence.h"
 
-#include "app/inter_app.h"
-#include "app/stats.h"
+#include "app/instance/inter_app.h"
+#include "app/usage/stats.h"
 
 #include "app/startup/startup.h"
 #include "base/alerts/better_alert.h"
@@ -13,10 +13,10 @@
 #include "homebrew/homebrew_diagnostics.h"
 #include "homebrew/services_manager.h"
 #include "php/internal_switcher.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_env.h"
 #include "php/php_setup_diagnostics.h"
 #include "php/preset_helper.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "valet/valet.h"
 
 #include <QMetaObject>

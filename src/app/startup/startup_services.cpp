@@ -2,8 +2,8 @@
 
 #include "base/log.h"
 #include "php/active_php_installation.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_env.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "php/watch/php_config_watcher_owner.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "app/startup/environment_manager.h"
 #include "app/startup/process_exit.h"
-#include "apps/application.h"
+#include "launchers/application.h"
 
 #include <functional>
 #include <vector>

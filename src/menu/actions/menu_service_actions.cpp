@@ -1,6 +1,6 @@
 #include "menu/actions/menu_service_actions.h"
 
-#include "app/url_opener.h"
+#include "app/ui_interfaces/url_opener.h"
 #include "base/files/active_file_opener.h"
 #include "menu/actions/actions.h"
 

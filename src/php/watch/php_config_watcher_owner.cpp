@@ -5,8 +5,8 @@
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "base/paths.h"
-#include "php/main_menu_protocol.h"
 #include "php/php_env.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "php/watch/qt_file_watch.h"
 
 #include <QUrl>

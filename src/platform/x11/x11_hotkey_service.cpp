@@ -1,7 +1,7 @@
 #include "platform/x11/x11_hotkey_service.h"
 
-#include "app/carbon_modifiers.h"
-#include "app/key.h"
+#include "app/hotkey/carbon_modifiers.h"
+#include "app/hotkey/key.h"
 #include "platform/x11/x11_keysym.h"
 
 #include <QCoreApplication>

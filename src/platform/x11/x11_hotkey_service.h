@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/global_hotkey_service.h"
+#include "app/ui_interfaces/global_hotkey_service.h"
 
 #include <QAbstractNativeEventFilter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/key.h"
+#include "app/hotkey/key.h"
 
 #include <cstdint>
 #include <optional>

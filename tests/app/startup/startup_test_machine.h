@@ -1,6 +1,5 @@
 #pragma once
 
-#include "apps/active_application_launcher.h"
 #include "base/alerts/active_alert_presenter.h"
 #include "base/doubles/testable_command.h"
 #include "base/doubles/testable_file_system.h"
@@ -14,7 +13,8 @@
 #include "base/settings/active_user_defaults.h"
 #include "base/settings/in_memory_user_defaults.h"
 #include "homebrew/run_brew.h"
-#include "php/main_menu_protocol.h"
+#include "launchers/active_application_launcher.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "support/in_memory_shared_preferences.h"
 #include "support/recording_alert_presenter.h"
 #include "support/recording_main_menu.h"

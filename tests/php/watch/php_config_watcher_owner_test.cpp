@@ -5,7 +5,7 @@
 #include "base/jobs/jobs.h"
 #include "base/log.h"
 #include "fake_file_watch.h"
-#include "php/main_menu_protocol.h"
+#include "php/ui_interfaces/main_menu_protocol.h"
 #include "php/version_folder.h"
 #include "support/pump_events.h"
 #include "support/qt_printers.h"
