@@ -7,6 +7,7 @@
 #include "menu/actions/php_info_page.h"
 #endif
 #include "support/scoped_environment_variable.h"
+#include "support/silent_x_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,31 +269,6 @@ TEST_F(HostileEnvironmentTest, WithoutADisplayTheStartEndsWithOneLineAndStatusOn
   EXPECT_TRUE(second.sanitizerSilent()) << second.text();
   EXPECT_EQ(primary.terminate(), 0);
 }
-
-// Listens on the abstract socket of X display `number`, as a stopped X server's socket still
-// does: the system accepts a connection to it, and nothing ever answers.
-class SilentXServer {
-public:
-  explicit SilentXServer(int number) {
-    descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
-    std::memcpy(address.sun_path + 1, path.constData(), static_cast<size_t>(path.size()));
-    listening =
-        ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address),
-               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0 &&
-        ::listen(descriptor, 8) == 0;
-  }
-  ~SilentXServer() { ::close(descriptor); }
-  SilentXServer(const SilentXServer&) = delete;
-  SilentXServer& operator=(const SilentXServer&) = delete;
-
-  bool listening = false;
-
-private:
-  int descriptor = -1;
-};
 
 // Qt aborts where its platform cannot start; the check before it ends the start with one line.
 TEST_F(HostileEnvironmentTest, APlatformQtCannotStartEndsTheStartWithOneLineAndStatusOne) {

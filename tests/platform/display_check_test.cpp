@@ -1,6 +1,7 @@
 #include "platform/display_check.h"
 
 #include "support/scoped_environment_variable.h"
+#include "support/silent_x_server.h"
 #include "support/xvfb_display.h"
 
 #include <QFile>
@@ -163,42 +164,6 @@ TEST(DisplayCheckTest, VouchesOnlyForAPlatformQtCanStartAndNamesItAsQtReadsIt) {
   }
 }
 
-// A server that accepts connections and never answers them, as a stopped X server does: on the
-// abstract Unix socket or the TCP port of display number `number`. It listens and never accepts;
-// the system completes the connections all the same.
-class SilentServer {
-public:
-  SilentServer(bool tcp, int number) {
-    descriptor = ::socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (tcp) {
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(static_cast<uint16_t>(6000 + number));
-      listening =
-          ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    } else {
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
-      // Abstract: a leading zero byte, and no file to leave behind.
-      std::memcpy(address.sun_path + 1, path.constData(), static_cast<size_t>(path.size()));
-      listening =
-          ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address),
-                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
-    }
-    listening = listening && ::listen(descriptor, 8) == 0;
-  }
-  ~SilentServer() { ::close(descriptor); }
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-
-  bool listening = false;
-
-private:
-  int descriptor = -1;
-};
-
 TEST(DisplayCheckTest, AServerThatNeverAnswersIsNoDisplay) {
   QTemporaryDir plugins;
   ASSERT_TRUE(plugins.isValid());
@@ -211,9 +176,9 @@ TEST(DisplayCheckTest, AServerThatNeverAnswersIsNoDisplay) {
     SCOPED_TRACE(each.name);
     // A display number no other test and no X server of this machine uses.
     int number = 5310;
-    std::unique_ptr<SilentServer> server;
+    std::unique_ptr<SilentXServer> server;
     for (; number < 5400; ++number) {
-      server = std::make_unique<SilentServer>(each.tcp, number - (each.tcp ? 5300 : 0));
+      server = std::make_unique<SilentXServer>(number - (each.tcp ? 5300 : 0), each.tcp);
       if (server->listening) {
         break;
       }
