@@ -14,7 +14,8 @@
 
 namespace {
 
-QtMessageHandler previousHandler = nullptr;
+// Read by every thread that logs through Qt, written by the main thread.
+std::atomic<QtMessageHandler> previousHandler{nullptr};
 std::function<void()>* installedEnd = nullptr;
 std::atomic<bool> ending{false};
 
@@ -24,8 +25,8 @@ bool onMainThread() {
 }
 
 void inspect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (previousHandler != nullptr) {
-    previousHandler(type, context, message);
+  if (const QtMessageHandler previous = previousHandler.load(); previous != nullptr) {
+    previous(type, context, message);
   }
   // Only the main thread installs and removes the watch: other threads never look at it.
   if (onMainThread() && installedEnd != nullptr && LostDisplayWatch::displayIsLost() &&
@@ -42,7 +43,7 @@ LostDisplayWatch::LostDisplayWatch(std::function<void()> endInOrder) {
 }
 
 LostDisplayWatch::~LostDisplayWatch() {
-  qInstallMessageHandler(previousHandler);
+  qInstallMessageHandler(previousHandler.load());
   delete installedEnd;
   installedEnd = nullptr;
 }
