@@ -1,6 +1,7 @@
 #include "base/files/real_file_system.h"
 
 #include "base/files/atomic_write_temporary.h"
+#include "base/files/file_descriptor.h"
 #include "base/files/regular_file.h"
 #include "base/files/tilde_expansion.h"
 #include "base/files/undecodable_home.h"
@@ -66,24 +67,6 @@ FileSystemError::Code codeFor(int error) {
   throw FileSystemError(codeFor(error), path,
                         QString::fromStdString(std::generic_category().message(error)));
 }
-
-// Closes the descriptor on every way out of a scope.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd(fd) {}
-  ~Descriptor() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd; }
-  int release() { return std::exchange(fd, -1); }
-
-private:
-  int fd;
-};
 
 std::optional<struct stat> statOf(const QString& path, bool followLinks) {
   struct stat info {};
@@ -176,7 +159,7 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
 
 void syncFolder(const QString& folder) {
   // Makes the rename durable; a folder that cannot be opened for this loses nothing but that.
-  const Descriptor fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) {
     ::fsync(fd.get());
   }
@@ -189,7 +172,7 @@ void replaceAtomically(const QString& target, const QByteArray& data, mode_t mod
   AtomicWriteTemporary::removeStale(native(folder), name);
   QByteArray temporary =
       native(joined(folder, QString())) + AtomicWriteTemporary::templateFor(name, ::getpid());
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) {
     fail(target, errno);
   }

@@ -1,5 +1,6 @@
 #include "base/files/regular_file.h"
 
+#include "base/files/file_descriptor.h"
 #include "base/files/file_system_error.h"
 #include "base/files/undecodable_home.h"
 
@@ -21,24 +22,6 @@ namespace {
   throw FileSystemError(code, path, QString::fromStdString(std::generic_category().message(error)));
 }
 
-class OpenFile {
-public:
-  explicit OpenFile(const QString& path)
-      // Without O_NONBLOCK, opening a named pipe would wait for a writer before its kind is known.
-      : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int get() const { return fd; }
-
-private:
-  int fd;
-};
-
 }  // namespace
 
 QByteArray RegularFile::read(const QString& path, qint64 limit) {
@@ -46,7 +29,9 @@ QByteArray RegularFile::read(const QString& path, qint64 limit) {
     throw FileSystemError(FileSystemError::invalidEncoding, path,
                           QStringLiteral("the home folder's name is not valid UTF-8"));
   }
-  const OpenFile file(path);
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer before its kind is known.
+  const FileDescriptor file(
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
     fail(path, errno);
   }

@@ -1,5 +1,6 @@
 #include "menu/actions/php_info_page.h"
 
+#include "base/files/file_descriptor.h"
 #include "base/files/guarded_folder.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -25,23 +26,6 @@ namespace {
 QString errnoText() {
   return QString::fromLocal8Bit(std::strerror(errno));
 }
-
-// A descriptor closed on every way out of a scope.
-class OpenFolder {
-public:
-  explicit OpenFolder(int fd) : fd(fd) {}
-  ~OpenFolder() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-  int get() const { return fd; }
-
-private:
-  int fd;
-};
 
 // A folder of the pages as we made it: where it lies, its name there and which folder it is, so
 // that only that very folder is ever removed, never one put in its place.
@@ -148,8 +132,8 @@ void removeMadeFolder(const MadeFolder& made) {
                  QStringLiteral(" is left: ") + fault);
     return;
   }
-  const OpenFolder folder(::openat(parent->descriptor(), made.name.constData(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const FileDescriptor folder(::openat(parent->descriptor(), made.name.constData(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder.get() < 0 && errno == ENOENT) {
     return;  // removed by someone else already
   }
@@ -197,7 +181,7 @@ std::optional<QString> PhpInfoPage::create(const QString& tempFolder) {
     return std::nullopt;
   }
   const auto& [folder, descriptor] = *made;
-  const OpenFolder held(descriptor);
+  const FileDescriptor held(descriptor);
   const QString sourcePath = folder.path() + QLatin1Char('/') + QLatin1String(sourceName);
   if (!writeNewFile(held.get(), sourceName, QByteArray(source), sourcePath)) {
     removeMadeFolder(folder);
